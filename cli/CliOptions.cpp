@@ -1,0 +1,98 @@
+#include "cli/CliOptions.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace cli {
+
+QString VersionText() { return QStringLiteral("tarnlook-cli " TARNLOOK_VERSION); }
+
+void PrintOut(const QString &text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void PrintErr(const QString &text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+void PrintUsageError(const QString &message, const QString &synopsis) {
+    PrintErr(QStringLiteral("tarnlook-cli: %1\nusage: tarnlook-cli %2\n").arg(message, synopsis));
+}
+
+int ParseCommon(QCommandLineParser &parser, const Subcommand &command, const QStringList &arguments,
+                bool withDataDir, CommonOptions &options) {
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
+                                     QStringLiteral("Folder that holds domains42.tlr."), QStringLiteral("DIR"));
+    const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Write status log lines to stderr."));
+    const QCommandLineOption help(QStringLiteral("help"), QStringLiteral("Show this help."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
+    if (withDataDir)
+        parser.addOption(dataDir);
+    parser.addOption(log);
+    parser.addOption(help);
+    parser.addOption(version);
+
+    if (!parser.parse(QStringList{QStringLiteral("tarnlook-cli")} + arguments)) {
+        PrintUsageError(parser.errorText(), command.synopsis);
+        return ExitUsage;
+    }
+    if (parser.isSet(help)) {
+        PrintOut(QStringLiteral("usage: tarnlook-cli %1\n\n%2\n\n%3")
+                     .arg(command.synopsis, command.summary, parser.helpText().section(QLatin1Char('\n'), 2)));
+        return ExitDone;
+    }
+    if (parser.isSet(version)) {
+        PrintOut(VersionText() + QLatin1Char('\n'));
+        return ExitDone;
+    }
+    if (withDataDir)
+        options.dataDir = parser.value(dataDir);
+    options.log = parser.isSet(log);
+    options.positionals = parser.positionalArguments();
+    return -1;
+}
+
+namespace {
+
+QString GeneralUsage() {
+    QString text = QStringLiteral("usage: tarnlook-cli COMMAND [options] ...\n"
+                                  "       tarnlook-cli --help | --version\n\n"
+                                  "Tarnlook's WHOIS lookups from the command line.\n\ncommands:\n");
+    for (const Subcommand &command : Subcommands())
+        text += QStringLiteral("  tarnlook-cli %1\n      %2\n").arg(command.synopsis, command.summary);
+    if (Subcommands().isEmpty())
+        text += QStringLiteral("  (none yet)\n");
+    text += QStringLiteral("\nExit status: 0 done, 1 ended with a message, 2 usage error.\n");
+    return text;
+}
+
+} // namespace
+
+int RunCli(const QStringList &arguments) {
+    if (arguments.isEmpty()) {
+        PrintErr(GeneralUsage());
+        return ExitUsage;
+    }
+    const QString &first = arguments.first();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        PrintOut(GeneralUsage());
+        return ExitDone;
+    }
+    if (first == QLatin1String("--version")) {
+        PrintOut(VersionText() + QLatin1Char('\n'));
+        return ExitDone;
+    }
+    for (const Subcommand &command : Subcommands())
+        if (command.name == first)
+            return command.run(arguments.mid(1));
+    PrintErr(QStringLiteral("tarnlook-cli: unknown command '%1'\n").arg(first) + GeneralUsage());
+    return ExitUsage;
+}
+
+} // namespace cli

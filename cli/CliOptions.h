@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace cli {
+
+enum ExitStatus { ExitDone = 0, ExitMessage = 1, ExitUsage = 2 };
+
+// One subcommand of tarnlook-cli: its name, the synopsis shown in usage lines, and
+// its entry point, which receives the arguments after the subcommand's name.
+struct Subcommand {
+    QString name;
+    QString synopsis;
+    QString summary;
+    std::function<int(const QStringList &arguments)> run;
+};
+
+// The subcommands in the order --help lists them.
+const QList<Subcommand> &Subcommands();
+
+// Options every subcommand shares, parsed with the subcommand's own positionals.
+struct CommonOptions {
+    QString dataDir; // folder of domains42.tlr; the program's own folder when empty
+    bool log = false;
+    QStringList positionals;
+};
+
+// Parses a subcommand's arguments: --data-dir DIR (when withDataDir), --log, --help,
+// --version, plus the extra options the caller added to the parser. Returns the exit
+// status to end with when parsing ended the run (help, version, usage), or -1.
+int ParseCommon(QCommandLineParser &parser, const Subcommand &command, const QStringList &arguments,
+                bool withDataDir, CommonOptions &options);
+
+QString VersionText();
+void PrintUsageError(const QString &message, const QString &synopsis);
+void PrintOut(const QString &text); // UTF-8 to stdout
+void PrintErr(const QString &text); // UTF-8 to stderr
+
+int RunCli(const QStringList &arguments);
+
+} // namespace cli

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One line of the extension data file: extension, WHOIS server, no-match marker
+// (a leading "!" inverts it) and registration page with "%{DOMAIN}".
+struct ExtensionEntry {
+    QStringList fields;
+
+    const QString &Extension() const { return fields.at(0); }
+    const QString &Server() const { return fields.at(1); }
+    const QString &Marker() const { return fields.at(2); }
+    const QString &RegistrationPage() const { return fields.at(3); }
+};
+
+// The table of domains42.tlr in file order, reachable by extension without regard to
+// letter case. Every entry carries at least the four fields.
+class ExtensionTable {
+public:
+    struct LoadResult {
+        bool fileRead = false;
+        QString error;        // why the file could not be read
+        QStringList problems; // lines skipped, each naming its line number
+    };
+
+    // The file is 8-bit text in the system code page; each byte is kept as one
+    // character so that markers compare byte for byte with the servers' answers.
+    LoadResult LoadFile(const QString &path);
+    LoadResult LoadText(const QByteArray &text);
+
+    const QString &DataFileVersion() const { return m_version; }
+    const QList<ExtensionEntry> &Entries() const { return m_entries; }
+    int Count() const { return int(m_entries.size()); }
+    bool IsEmpty() const { return m_entries.isEmpty(); }
+
+    // Exact lookup by extension (no leading "."), letter case ignored.
+    const ExtensionEntry *Find(const QString &extension) const;
+    bool Contains(const QString &extension) const { return Find(extension) != nullptr; }
+
+    // First entry in table order whose extension is the label, or whose part after
+    // its last "." is the label; letter case respected. A label with "." never matches.
+    const ExtensionEntry *LastLabelMatch(const QString &label) const;
+
+    // The longest extension of the table that the name ends with ("org.za" before
+    // "za"), letter case ignored; null when none.
+    const ExtensionEntry *LongestSuffixMatch(const QString &name) const;
+
+    // The value the version line's rest reads as: leading blanks skipped, reading up
+    // to the first character that cannot continue a number, written as plain decimal.
+    static QString ReadVersion(const QString &rest);
+
+private:
+    void clear();
+
+    QList<ExtensionEntry> m_entries;
+    QHash<QString, qsizetype> m_byKey; // lower-case extension -> index
+    QString m_version;
+};

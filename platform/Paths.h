@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Where the program reads its shipped data files and where it writes its own files.
+class Paths {
+public:
+    // programFolder: the folder of the running program (or a test's data folder).
+    // userFolder: the user's data folder used when the program folder is read-only.
+    Paths(QString programFolder, QString userFolder);
+
+    // The paths of the running program, with the user folder from the platform's
+    // standard location for application data.
+    static Paths ForRunningProgram();
+
+    QString ProgramFolder() const { return m_programFolder; }
+    // Downloads, tarnlook.ini and other written files go here.
+    QString WritableFolder() const;
+    // A data file as read at startup: the writable copy when the program folder is
+    // read-only and a written copy exists, else the shipped one.
+    QString DataFile(const QString &name) const;
+    QString WritableFile(const QString &name) const;
+
+private:
+    QString m_programFolder;
+    QString m_userFolder;
+};
+
+} // namespace platform

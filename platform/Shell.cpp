@@ -1,0 +1,54 @@
+#include "platform/Shell.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace platform {
+
+Shell::Shell(QString programFolder) : m_programFolder(std::move(programFolder)) {}
+
+bool Shell::IsAllowedAddress(const QUrl &url) const {
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+bool Shell::IsInsideProgramFolder(const QString &path) const {
+    const QString folder = QFileInfo(m_programFolder).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (folder.isEmpty() || file.isEmpty())
+        return false;
+    return QFileInfo(file).isFile() && file.startsWith(folder + QLatin1Char('/'));
+}
+
+bool Shell::OpenAddress(const QString &address) {
+    const QUrl url(address, QUrl::StrictMode);
+    if (!IsAllowedAddress(url))
+        return false;
+    return Launch(url);
+}
+
+bool Shell::OpenDocument(const QString &path) {
+    if (!IsInsideProgramFolder(path))
+        return false;
+    return Launch(QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()));
+}
+
+bool Shell::StartProgram(const QString &program, const QStringList &arguments) {
+    if (program.isEmpty())
+        return false;
+    return Spawn(program, arguments);
+}
+
+bool Shell::Launch(const QUrl &url) { return QDesktopServices::openUrl(url); }
+
+bool Shell::Spawn(const QString &program, const QStringList &arguments) {
+    return QProcess::startDetached(program, arguments);
+}
+
+} // namespace platform

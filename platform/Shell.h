@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace platform {
+
+// Opens addresses and documents with the desktop's handler and starts programs.
+// Only http, https and mailto addresses and files inside the program's own folder
+// are opened; programs are started from an argument list, never through a shell.
+class Shell {
+public:
+    explicit Shell(QString programFolder);
+    virtual ~Shell() = default;
+
+    // Returns false, opening nothing, for anything the rules above refuse.
+    bool OpenAddress(const QString &address);
+    bool OpenDocument(const QString &path);
+    bool StartProgram(const QString &program, const QStringList &arguments);
+
+    bool IsAllowedAddress(const QUrl &url) const;
+    bool IsInsideProgramFolder(const QString &path) const;
+
+protected:
+    // The actual hand-off to the desktop; tests record it instead.
+    virtual bool Launch(const QUrl &url);
+    virtual bool Spawn(const QString &program, const QStringList &arguments);
+
+private:
+    QString m_programFolder;
+};
+
+} // namespace platform

@@ -1,0 +1,9 @@
+#!/bin/sh
+# Configures and builds into the given folder; extra arguments go to CMake.
+set -eu
+dir=$1; shift
+root=$(cd "$(dirname "$0")/.." && pwd)
+export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
+cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
+cmake --build "$root/$dir" --parallel 2

@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs the Debian packages Tarnlook needs to build, run and test, when missing.
+set -eu
+packages="cmake ninja-build g++ ccache qt6-base-dev qt6-base-dev-tools libgl-dev
+          nginx-light whois iproute2 util-linux python3 xauth fonts-dejavu-core"
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+$sudo apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,76 @@
+#include "tests/support/FakeWhoisServer.h"
+
+#include "tests/support/TestPaths.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+FakeWhoisServer::FakeWhoisServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this)) {
+    connect(m_server, &QTcpServer::newConnection, this, &FakeWhoisServer::onNewConnection);
+}
+
+FakeWhoisServer::~FakeWhoisServer() = default;
+
+bool FakeWhoisServer::Listen(const QHostAddress &address, quint16 port) { return m_server->listen(address, port); }
+
+quint16 FakeWhoisServer::Port() const { return m_server->serverPort(); }
+
+QByteArray FakeWhoisServer::ReadFixture(const QString &relativePath) {
+    QFile file(TestPaths::Fixture(relativePath));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(relativePath));
+    return file.readAll();
+}
+
+void FakeWhoisServer::onNewConnection() {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        const int index = m_connectionCount++;
+        m_received.append(QByteArray());
+        ++m_open;
+        m_maxOpen = std::max(m_maxOpen, m_open);
+        auto answered = std::make_shared<bool>(false);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            --m_open;
+            socket->deleteLater();
+        });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, index, answered] {
+            m_received[index].append(socket->readAll());
+            const QByteArray &bytes = m_received.at(index);
+            const qsizetype end = bytes.indexOf('\n');
+            if (*answered || end < 0)
+                return;
+            *answered = true;
+            QByteArray query = bytes.left(end);
+            if (query.endsWith('\r'))
+                query.chop(1);
+            m_queries.append(query);
+            emit QueryReceived(query);
+            answer(socket, query);
+        });
+    }
+}
+
+void FakeWhoisServer::answer(QTcpSocket *socket, const QByteArray &query) {
+    const Answer reply = m_answers.value(query, m_default);
+    QPointer<QTcpSocket> guarded(socket);
+    auto writeFrom = std::make_shared<std::function<void(qsizetype)>>();
+    *writeFrom = [guarded, reply, writeFrom](qsizetype offset) {
+        if (!guarded)
+            return;
+        const qsizetype size = reply.pieceSize > 0 ? reply.pieceSize : reply.text.size();
+        if (offset < reply.text.size()) {
+            guarded->write(reply.text.mid(offset, size));
+            guarded->flush();
+        }
+        const qsizetype next = offset + size;
+        if (next < reply.text.size()) {
+            QTimer::singleShot(reply.pieceDelayMs, guarded, [writeFrom, next] { (*writeFrom)(next); });
+        } else if (reply.closeAfter) {
+            guarded->disconnectFromHost();
+        }
+    };
+    QTimer::singleShot(reply.replyDelayMs, socket, [writeFrom] { (*writeFrom)(0); });
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+class QTcpServer;
+class QTcpSocket;
+
+// A WHOIS server for tests (RFC 3912): reads one query line ending in CR LF, writes
+// the answer chosen for it and closes the connection. Answers can be cut into small
+// pieces, delayed, or left open forever, to show how clients cope with real timing.
+class FakeWhoisServer final : public QObject {
+    Q_OBJECT
+public:
+    struct Answer {
+        QByteArray text;
+        int pieceSize = 0;    // bytes per write; 0 writes the whole answer at once
+        int pieceDelayMs = 0; // pause between pieces
+        int replyDelayMs = 0; // pause between the query and the first byte
+        bool closeAfter = true;
+    };
+
+    explicit FakeWhoisServer(QObject *parent = nullptr);
+    ~FakeWhoisServer() override;
+
+    // Listens on address:port (port 43 inside the test's network namespace).
+    bool Listen(const QHostAddress &address, quint16 port = 43);
+    quint16 Port() const;
+
+    // The answer for a query, compared exactly (without the CR LF); the default
+    // answer serves every other query.
+    void SetAnswer(const QByteArray &query, Answer answer) { m_answers.insert(query, std::move(answer)); }
+    void SetDefaultAnswer(Answer answer) { m_default = std::move(answer); }
+
+    // Queries in arrival order, without their CR LF.
+    const QList<QByteArray> &Queries() const { return m_queries; }
+    // Raw bytes received per connection, in order of connection.
+    const QList<QByteArray> &Received() const { return m_received; }
+    int ConnectionCount() const { return m_connectionCount; }
+    int OpenConnections() const { return m_open; }
+    int MaxOpenConnections() const { return m_maxOpen; }
+
+    static QByteArray ReadFixture(const QString &relativePath); // below tests/fixtures/
+
+signals:
+    void QueryReceived(const QByteArray &query);
+
+private:
+    void onNewConnection();
+    void answer(QTcpSocket *socket, const QByteArray &query);
+
+    QTcpServer *m_server;
+    QHash<QByteArray, Answer> m_answers;
+    Answer m_default;
+    QList<QByteArray> m_queries;
+    QList<QByteArray> m_received;
+    int m_connectionCount = 0;
+    int m_open = 0;
+    int m_maxOpen = 0;
+};
