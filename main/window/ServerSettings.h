@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The servers the program talks to, held in one place. The settings read at startup
+// may replace the defaults.
+struct ServerSettings {
+    QString RegistryServer = QStringLiteral("whois.verisign-grs.com"); // com/net registry, port 43
+    QString VendorServer = QStringLiteral("localhost");                // vendor web server, port 80
+    QString PartnerRegistrar;                                          // empty: the vendor web server's host
+    QString ArinServer = QStringLiteral("whois.arin.net");
+    QString ApnicServer = QStringLiteral("whois.apnic.net");
+    QString RipeServer = QStringLiteral("whois.ripe.net");
+
+    static constexpr quint16 WhoisPort = 43;
+    static constexpr quint16 HttpPort = 80;
+
+    QString PartnerRegistrarHost() const { return PartnerRegistrar.isEmpty() ? VendorServer : PartnerRegistrar; }
+};
