@@ -1,18 +1,9 @@
 #include "main/window/InCombo.h"
 
-#include <QComboBox>
-
 qint16 In_Combo(const QStringList &entries, const QString &text, bool caseSensitive) {
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (qsizetype i = 0; i < entries.size() && i <= 32767; ++i)
         if (entries.at(i).compare(text, cs) == 0)
             return qint16(i);
     return -1;
-}
-
-qint16 In_Combo(const QComboBox &SrcCbo, const QString &Text, bool Case_Sensitive) {
-    QStringList entries;
-    for (int i = 0; i < SrcCbo.count(); ++i)
-        entries.append(SrcCbo.itemText(i));
-    return In_Combo(entries, Text, Case_Sensitive);
 }
