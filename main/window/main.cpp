@@ -1,10 +1,27 @@
+#include "main/window/SingleInstance.h"
+#include "main/window/frmNewWhois.h"
+#include "platform/QtPrompter.h"
+#include "platform/Shell.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tarnlook Professional 4.2"));
-    window.show();
+    QApplication::setApplicationName(QStringLiteral("tarnlook"));
+    QApplication::setOrganizationName(QStringLiteral("Tarnlook"));
+
+    // The command line is the program's arguments joined by single blanks.
+    const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' '));
+
+    SingleInstance instance(QStringLiteral("tarnlook"));
+    platform::QtPrompter prompter;
+    const platform::Paths paths = platform::Paths::ForRunningProgram();
+    platform::Shell shell(paths.ProgramFolder());
+
+    frmNewWhois::Setup setup{paths, &prompter, &shell, ServerSettings(), [&] { return instance.OtherCopyRuns(); }, {}};
+    frmNewWhois window(std::move(setup));
+    prompter.SetParent(&window);
+    if (!window.Start(commandLine))
+        return 0;
     return app.exec();
 }

@@ -1,0 +1,373 @@
+#include "main/window/frmNewWhois.h"
+
+#include "main/lookup/ExtensionChoosers.h"
+#include "main/window/Twips.h"
+#include "platform/Prompter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <cmath>
+
+namespace {
+
+const QString kDataFileName = QStringLiteral("domains42.tlr");
+
+void setItems(QComboBox *box, const QStringList &items, int selected) {
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(selected < box->count() ? selected : -1);
+}
+
+} // namespace
+
+frmNewWhois::frmNewWhois(Setup setup) : m_setup(std::move(setup)) {
+    m_shared.pointer = &m_pointer;
+    if (!m_setup.endProgram)
+        m_setup.endProgram = [] { QCoreApplication::exit(0); };
+
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/images/tarnlook.png")));
+    auto *client = new QWidget(this);
+    setCentralWidget(client);
+    m_tabs.Build(client);
+    m_menu.Build(menuBar());
+
+    for (QWidget *watched : {static_cast<QWidget *>(m_tabs.Text1), static_cast<QWidget *>(m_tabs.Combo1),
+                             static_cast<QWidget *>(m_tabs.txtIn), static_cast<QWidget *>(m_tabs.txtIn2)})
+        watched->installEventFilter(this);
+    for (QComboBox *box : {m_tabs.Text1, m_tabs.txtIn, m_tabs.txtIn2})
+        box->lineEdit()->installEventFilter(this);
+    qApp->installEventFilter(this);
+
+    connect(m_tabs.SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(m_shownTab); });
+    connect(m_menu.mnuFileExit, &QAction::triggered, this, &frmNewWhois::mnuFileExit_Click);
+
+    // Initialisation: the extension table first, then the load step.
+    LoadExtensionTable();
+    Form_Load();
+    WidenFirstListColumn();
+    SSTab1_Click(0);
+}
+
+frmNewWhois::~frmNewWhois() = default;
+
+void frmNewWhois::LoadExtensionTable() {
+    const QString path = m_setup.paths.DataFile(kDataFileName);
+    m_tableLoad = m_table.LoadFile(path);
+    if (!m_tableLoad.fileRead) {
+        m_setup.prompter->Tell(
+            QStringLiteral("The extension data file %1 could not be read (%2). Only .com and .net names can be "
+                           "looked up until it is replaced.")
+                .arg(path, m_tableLoad.error),
+            platform::Prompter::Icon::Exclamation);
+    }
+}
+
+void frmNewWhois::Form_Load() {
+    FillChoosers();
+    m_tabs.Image1->setPixmap(QPixmap(QStringLiteral(":/images/frame101.png")));
+    setWindowTitle(QStringLiteral("Tarnlook Professional ") + QStringLiteral("4.2"));
+
+    AddLogEntry(QStringLiteral("Started program."));
+    const QString path = m_setup.paths.DataFile(kDataFileName);
+    if (!m_tableLoad.fileRead)
+        AddLogEntry(QStringLiteral("Could not read the extension data file %1: %2").arg(path, m_tableLoad.error));
+    for (const QString &problem : m_tableLoad.problems)
+        AddLogEntry(QStringLiteral("Extension data file %1: %2").arg(path, problem));
+    RenderForm();
+}
+
+void frmNewWhois::FillChoosers() {
+    setItems(m_tabs.Combo1, ExtensionChoosers::Combo1Items(m_table), ExtensionChoosers::Combo1Selected);
+    setItems(m_tabs.Combo2, ExtensionChoosers::Combo2Items(m_table), ExtensionChoosers::Combo2Selected);
+    if (m_tabs.Combo3->count() == 0)
+        m_tabs.Combo3->addItems(ExtensionChoosers::Combo3Items());
+    m_tabs.Combo3->setCurrentIndex(ExtensionChoosers::Combo3Selected);
+}
+
+void frmNewWhois::AddLogEntry(const QString &text) { m_log.AddLogEntry(text); }
+
+void frmNewWhois::RenderForm() { SizeForm(); }
+
+int frmNewWhois::SizeFormHeightTwips() const {
+    const int tabHeight = Twips::ToPixelsY(MainTabs::HeightTwips);
+    const int menuHeight = menuBar()->sizeHint().height();
+    const int captionHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int frameHeight = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const long h = std::lround(double(tabHeight + menuHeight + captionHeight + 2 * frameHeight));
+    return int(std::lround(Twips::PerPixelY() * double(h + 1)));
+}
+
+void frmNewWhois::SizeForm() {
+    // Qt sizes the client area; the caption and frame the formula counts are the
+    // window manager's, so they are taken off again.
+    const int captionHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int frameHeight = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int outer = Twips::ToPixelsY(SizeFormHeightTwips());
+    const int width = Twips::ToPixelsX(MainTabs::WidthTwips);
+    setFixedSize(width, outer - captionHeight - 2 * frameHeight);
+    m_tabs.SSTab1->setGeometry(Twips::ToPixels(0, 0, MainTabs::WidthTwips, MainTabs::HeightTwips));
+    m_tabs.Place();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void frmNewWhois::WidenFirstListColumn() {
+    QHeaderView *header = m_tabs.ListView1->header();
+    if (header->count() < 2)
+        return;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tabs.ListView1);
+    const int width =
+        m_tabs.ListView1->width() - header->sectionSize(1) - scrollBar - Twips::ToPixelsX(120);
+    if (width > 0)
+        header->resizeSection(0, width);
+}
+
+bool frmNewWhois::Start(const QString &commandLine) {
+    const CommandLineAction action = ParseCommandLine(commandLine, m_table, [this] {
+        QStringList items;
+        for (int i = 0; i < m_tabs.Combo2->count(); ++i)
+            items.append(m_tabs.Combo2->itemText(i));
+        return items;
+    }());
+    DispatchCommandLine(action);
+    if (!action.StartsLookup() && m_setup.anotherCopyRunning()) {
+        const auto answer = m_setup.prompter->Ask(
+            QStringLiteral("This program is already opened. Do you want to open it again?"),
+            platform::Prompter::Icon::Information, platform::Prompter::Buttons::YesNo,
+            platform::Prompter::Answer::No);
+        if (answer != platform::Prompter::Answer::Yes) {
+            close();
+            return false;
+        }
+    }
+    show();
+    return true;
+}
+
+void frmNewWhois::DispatchCommandLine(const CommandLineAction &action) {
+    switch (action.kind) {
+    case CommandLineAction::Kind::None:
+        return;
+    case CommandLineAction::Kind::ImportSearch:
+        if (ImportSearchFile)
+            ImportSearchFile(action.path);
+        return;
+    case CommandLineAction::Kind::IpLookup:
+        m_tabs.SSTab1->setCurrentIndex(MainTabs::IpLookupTab);
+        m_tabs.txtIn2->setEditText(action.text);
+        if (StartIpLookup)
+            StartIpLookup();
+        return;
+    case CommandLineAction::Kind::DomainLookup:
+        if (!action.extension.isEmpty()) {
+            const int item = m_tabs.Combo2->findText(action.extension, Qt::MatchFixedString);
+            if (item >= 0)
+                m_tabs.Combo2->setCurrentIndex(item);
+        }
+        m_tabs.SSTab1->setCurrentIndex(MainTabs::WhoisLookupTab);
+        m_tabs.txtIn->setEditText(action.text);
+        if (StartDomainLookup)
+            StartDomainLookup();
+        return;
+    }
+}
+
+void frmNewWhois::SetDefaultButton(QPushButton *button) {
+    if (m_defaultButton == button)
+        return;
+    if (m_defaultButton)
+        m_defaultButton->setDefault(false);
+    m_defaultButton = button;
+    if (button)
+        button->setDefault(true);
+}
+
+void frmNewWhois::SetCancelButton(QPushButton *button) { m_cancelButton = button; }
+
+void frmNewWhois::SSTab1_Click(int previousTab) {
+    Q_UNUSED(previousTab);
+    const int tab = m_tabs.SSTab1->currentIndex();
+    m_shownTab = tab;
+    MainTabs &t = m_tabs;
+    const bool domainSearch = tab == MainTabs::DomainSearchTab;
+
+    switch (tab) {
+    case MainTabs::DomainSearchTab:
+        SetDefaultButton(t.Command1);
+        t.Command1->setText(m_shared.ListBusy ? QStringLiteral("&Stop") : QStringLiteral("&Search"));
+        t.cmdSearch->setText(QString());
+        t.cmdSearch2->setText(QStringLiteral("Search"));
+        break;
+    case MainTabs::WhoisLookupTab:
+        t.cmdSearch->setText(QStringLiteral("Search"));
+        SetDefaultButton(t.cmdSearch);
+        t.Command1->setText(QString());
+        t.cmdSearch->setText(QStringLiteral("&Search"));
+        break;
+    case MainTabs::IpLookupTab:
+        SetDefaultButton(t.cmdSearch2);
+        t.cmdSearch2->setText(QStringLiteral("&Search"));
+        break;
+    default:
+        return;
+    }
+
+    ApplyTabStops(tab);
+    m_menu.mnuFileNew->setEnabled(domainSearch);
+    m_menu.mnuFileNew->setVisible(domainSearch);
+    m_menu.mnuFileImport->setEnabled(domainSearch);
+    m_menu.mnuFileImport->setVisible(domainSearch);
+    m_menu.mnuEditSort->menuAction()->setEnabled(domainSearch);
+    emit ShownTabChanged(tab);
+
+    if (tab == MainTabs::DomainSearchTab)
+        t.Text1->setFocus();
+    else if (tab == MainTabs::WhoisLookupTab && t.txtIn->isEnabled())
+        t.txtIn->setFocus();
+    else if (tab == MainTabs::IpLookupTab && t.txtIn2->isEnabled())
+        t.txtIn2->setFocus();
+    update();
+}
+
+void frmNewWhois::ApplyTabStops(int tab) {
+    const MainTabs &t = m_tabs;
+    const QList<QList<QWidget *>> stops = {
+        {t.Text1, t.Combo1, t.Command1, t.Command2, t.Command3, t.Command4, t.ListView1, t.Check1},
+        {t.txtIn, t.Combo2, t.cmdSearch, t.txtResult},
+        {t.txtIn2, t.Combo3, t.cmdSearch2, t.txtResult2},
+    };
+    for (int i = 0; i < stops.size(); ++i)
+        for (QWidget *w : stops.at(i))
+            w->setFocusPolicy(i == tab ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+QAbstractButton *frmNewWhois::ButtonForMnemonic(const QKeyEvent *event) const {
+    if (event->modifiers() != Qt::AltModifier)
+        return nullptr;
+    const QKeySequence pressed(Qt::ALT | event->key());
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == pressed)
+            return button;
+    return nullptr;
+}
+
+bool frmNewWhois::eventFilter(QObject *watched, QEvent *event) {
+    // The keys of the buttons on the shown tab come before the menu bar's, so Alt+S
+    // presses "&Search" rather than opening "&Services".
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (widget && widget->window() == this) {
+            if (QAbstractButton *button = ButtonForMnemonic(key)) {
+                if (event->type() == QEvent::ShortcutOverride) {
+                    event->accept();
+                } else {
+                    button->click();
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+    const bool in = event->type() == QEvent::FocusIn;
+    const bool out = event->type() == QEvent::FocusOut;
+    if (in || out) {
+        // Editable boxes pass the focus on to their line edits; both count as the box.
+        auto owner = [&](QComboBox *box) { return watched == box || watched == box->lineEdit(); };
+        const bool boxKeepsFocus =
+            out && QApplication::focusWidget() &&
+            (QApplication::focusWidget() == watched || QApplication::focusWidget()->parent() == watched ||
+             watched->parent() == QApplication::focusWidget());
+        if (owner(m_tabs.Text1) && !boxKeepsFocus)
+            in ? Text1_GotFocus() : Text1_LostFocus();
+        else if (watched == m_tabs.Combo1)
+            in ? Combo1_GotFocus() : Combo1_LostFocus();
+        else if (owner(m_tabs.txtIn) && in)
+            txtIn_GotFocus();
+        else if (owner(m_tabs.txtIn2) && in)
+            txtIn2_GotFocus();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmNewWhois::Text1_GotFocus() {
+    if (m_shownTab == MainTabs::DomainSearchTab)
+        SetDefaultButton(m_tabs.Command3);
+}
+
+void frmNewWhois::Text1_LostFocus() {
+    if (m_shownTab == MainTabs::DomainSearchTab)
+        SetDefaultButton(m_tabs.Command1);
+}
+
+void frmNewWhois::Combo1_GotFocus() { Text1_GotFocus(); }
+
+void frmNewWhois::Combo1_LostFocus() { Text1_LostFocus(); }
+
+void frmNewWhois::txtIn_GotFocus() {
+    m_tabs.txtIn->lineEdit()->selectAll();
+    SetDefaultButton(m_tabs.cmdSearch);
+}
+
+void frmNewWhois::txtIn2_GotFocus() { m_tabs.txtIn2->lineEdit()->selectAll(); }
+
+void frmNewWhois::keyPressEvent(QKeyEvent *event) {
+    // Enter presses the default button and Escape the cancel button, as in a dialog.
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (m_defaultButton && m_defaultButton->isEnabled()) {
+            m_defaultButton->click();
+            return;
+        }
+    } else if (key == Qt::Key_Escape && m_cancelButton && m_cancelButton->isEnabled()) {
+        m_cancelButton->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void frmNewWhois::showEvent(QShowEvent *event) {
+    // The tab control lays its pages out when first shown; the controls are placed
+    // again then, relative to the whole tab control.
+    QMainWindow::showEvent(event);
+    m_tabs.Place();
+}
+
+void frmNewWhois::closeEvent(QCloseEvent *event) {
+    if (!m_ending)
+        Form_QueryUnload();
+    event->accept();
+}
+
+void frmNewWhois::Form_QueryUnload() { SaveSettings(); }
+
+void frmNewWhois::SaveSettings() {
+    m_ending = true;
+    if (SaveSettingsHook)
+        SaveSettingsHook();
+    m_shared.RestorePointer();
+    emit ClosingSockets();
+    m_setup.endProgram();
+}
+
+void frmNewWhois::mnuFileExit_Click() {
+    m_ending = true;
+    m_setup.endProgram();
+}

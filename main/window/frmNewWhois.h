@@ -1,0 +1,123 @@
+#pragma once
+
+#include "main/lookup/ExtensionTable.h"
+#include "main/status/StatusLog.h"
+#include "main/window/CommandLine.h"
+#include "main/window/MainMenu.h"
+#include "main/window/MainTabs.h"
+#include "main/window/ServerSettings.h"
+#include "main/window/SharedState.h"
+#include "platform/MousePointer.h"
+#include "platform/Paths.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+namespace platform {
+class Prompter;
+class Shell;
+} // namespace platform
+
+// The main window: the three tabs, the menu bar, the tab and focus rules, startup,
+// the command line and the way the program ends. Each tab's work is bound in from
+// its own subsystem.
+class QAbstractButton;
+class QKeyEvent;
+
+class frmNewWhois final : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Setup {
+        platform::Paths paths;
+        platform::Prompter *prompter = nullptr;
+        platform::Shell *shell = nullptr;
+        ServerSettings servers;
+        // Whether another copy of the program runs for this user.
+        std::function<bool()> anotherCopyRunning = [] { return false; };
+        // Ends the program at once; no further window events run.
+        std::function<void()> endProgram;
+    };
+
+    // Runs the initialisation and load steps: the extension table, the choosers,
+    // the status log's first line and the window's size.
+    explicit frmNewWhois(Setup setup);
+    ~frmNewWhois() override;
+
+    // Acts on the command line and asks about another running copy. Returns false
+    // when the program ended instead of showing its window.
+    bool Start(const QString &commandLine);
+
+    void AddLogEntry(const QString &text);
+    StatusLog &Log() { return m_log; }
+    ExtensionTable &Table() { return m_table; }
+    SharedState &Shared() { return m_shared; }
+    const ServerSettings &Servers() const { return m_setup.servers; }
+    platform::Prompter &Prompter() const { return *m_setup.prompter; }
+    platform::Shell &Shell() const { return *m_setup.shell; }
+
+    const MainTabs &Tabs() const { return m_tabs; }
+    const MainMenu &Menu() const { return m_menu; }
+    QPushButton *DefaultButton() const { return m_defaultButton; }
+    QPushButton *CancelButton() const { return m_cancelButton; }
+    void SetDefaultButton(QPushButton *button);
+    void SetCancelButton(QPushButton *button);
+
+    // Fills Combo1 and Combo2 from the table and selects their first choices; Combo3
+    // receives its items once and has "ARIN" selected at every fill.
+    void FillChoosers();
+
+    // Height of the window in twips, from the tab control, the menu bar, the caption
+    // and the dialog frame.
+    int SizeFormHeightTwips() const;
+    void SizeForm();
+    void RenderForm();
+
+    // Window-level hooks the subsystems bind to.
+    std::function<void()> StartDomainLookup; // cmdSearch_Click of the Whois Lookup tab
+    std::function<void()> StartIpLookup;     // cmdSearch2_Click of the IP Lookup tab
+    std::function<void(const QString &)> ImportSearchFile;
+    std::function<void()> SaveSettingsHook; // writes the settings and histories
+
+signals:
+    void ShownTabChanged(int tab);
+    // The window is going: every lookup closes its sockets.
+    void ClosingSockets();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAbstractButton *ButtonForMnemonic(const QKeyEvent *event) const;
+    void Form_Load();
+    void LoadExtensionTable();
+    void WidenFirstListColumn();
+    void DispatchCommandLine(const CommandLineAction &action);
+    void SSTab1_Click(int previousTab);
+    void ApplyTabStops(int tab);
+    void Form_QueryUnload();
+    void SaveSettings();
+    void mnuFileExit_Click();
+    void Text1_GotFocus();
+    void Text1_LostFocus();
+    void Combo1_GotFocus();
+    void Combo1_LostFocus();
+    void txtIn_GotFocus();
+    void txtIn2_GotFocus();
+
+    Setup m_setup;
+    MainTabs m_tabs;
+    MainMenu m_menu;
+    ExtensionTable m_table;
+    ExtensionTable::LoadResult m_tableLoad;
+    StatusLog m_log;
+    platform::MousePointer m_pointer;
+    SharedState m_shared;
+    QPushButton *m_defaultButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    int m_shownTab = 0;
+    bool m_ending = false;
+};

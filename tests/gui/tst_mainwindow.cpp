@@ -1,0 +1,503 @@
+#include "main/window/Twips.h"
+#include "main/window/frmNewWhois.h"
+#include "platform/ScriptedPrompter.h"
+#include "platform/Shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kTable = "#3\r\nde\twhois.denic.de\tStatus: free\thttps://r.test/%{DOMAIN}\r\n"
+                          "co.uk\twhois.nic.uk\tNo match\thttps://r.test/\r\n"
+                          "uk\twhois.nic.uk\tNo match\thttps://r.test/\r\n";
+
+// A main window over a temporary program folder, with a scripted prompter and a
+// record of how the program ended.
+struct Harness {
+    QTemporaryDir dir;
+    platform::ScriptedPrompter prompter;
+    platform::Shell shell{QString()};
+    int ended = 0;
+    int saved = 0;
+    bool otherCopy = false;
+    std::unique_ptr<frmNewWhois> window;
+
+    explicit Harness(const QByteArray &table = kTable, bool writeTable = true) {
+        if (writeTable) {
+            QFile file(dir.filePath("domains42.tlr"));
+            file.open(QIODevice::WriteOnly);
+            file.write(table);
+        }
+        frmNewWhois::Setup setup{platform::Paths(dir.path(), dir.filePath("user")), &prompter, &shell,
+                                 ServerSettings(), [this] { return otherCopy; }, [this] { ++ended; }};
+        window = std::make_unique<frmNewWhois>(std::move(setup));
+        window->SaveSettingsHook = [this] { ++saved; };
+    }
+    const MainTabs &t() const { return window->Tabs(); }
+};
+
+QStringList items(const QComboBox *box) {
+    QStringList result;
+    for (int i = 0; i < box->count(); ++i)
+        result.append(box->itemText(i));
+    return result;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void captionAndFirstLogLine();
+    void controlsAtTheirPlaces_data();
+    void controlsAtTheirPlaces();
+    void captionsAndFonts();
+    void menuEntriesAndShortcuts();
+    void choosersFilledFromTable();
+    void tabRules_data();
+    void tabRules();
+    void lookupTabOffersSearchWhileBusy();
+    void altSFollowsTheShownTab();
+    void focusRulesOnDomainSearchTab();
+    void txtInFocusSelectsAll();
+    void sizeForm();
+    void missingDataFileSaysSoOnce();
+    void malformedLinesAreLogged();
+    void commandLineSelectsTabAndFillsBox_data();
+    void commandLineSelectsTabAndFillsBox();
+    void otherCopyQuestion_data();
+    void otherCopyQuestion();
+    void exitSavesNothingCloseSaves();
+};
+
+void TestMainWindow::captionAndFirstLogLine() {
+    Harness h;
+    QCOMPARE(h.window->windowTitle(), "Tarnlook Professional 4.2");
+    QCOMPARE(h.window->Log().Lines().size(), 1);
+    QVERIFY(h.window->Log().Lines().first().endsWith(":\tStarted program."));
+    QVERIFY(h.prompter.Messages().isEmpty());
+    QCOMPARE(h.t().SSTab1->currentIndex(), 0);
+    QVERIFY(!h.t().Combo3->isVisibleTo(h.window.get()));
+}
+
+void TestMainWindow::controlsAtTheirPlaces_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QRect>("twips");
+    QTest::newRow("Text1") << "Text1" << 0 << QRect(520, 720, 4935, 315);
+    QTest::newRow("Combo1") << "Combo1" << 0 << QRect(5520, 723, 1815, 315);
+    QTest::newRow("Check1") << "Check1" << 0 << QRect(4440, 390, 4335, 255);
+    QTest::newRow("Command3") << "Command3" << 0 << QRect(7440, 720, 1335, 320);
+    QTest::newRow("Command1") << "Command1" << 0 << QRect(7440, 1200, 1335, 375);
+    QTest::newRow("Command2") << "Command2" << 0 << QRect(7440, 1575, 1335, 375);
+    QTest::newRow("Command4") << "Command4" << 0 << QRect(7440, 1950, 1335, 375);
+    QTest::newRow("ListView1") << "ListView1" << 0 << QRect(105, 1080, 7230, 4490);
+    QTest::newRow("Image1") << "Image1" << 0 << QRect(7590, 2830, 1020, 1020);
+    QTest::newRow("txtIn") << "txtIn" << 1 << QRect(1275, 490, 2895, 315);
+    QTest::newRow("Combo2") << "Combo2" << 1 << QRect(4250, 490, 1095, 315);
+    QTest::newRow("cmdSearch") << "cmdSearch" << 1 << QRect(5520, 460, 1335, 375);
+    QTest::newRow("txtResult") << "txtResult" << 1 << QRect(90, 960, 8785, 4615);
+    QTest::newRow("txtIn2") << "txtIn2" << 2 << QRect(1275, 490, 3375, 315);
+    QTest::newRow("cmdSearch2") << "cmdSearch2" << 2 << QRect(5520, 465, 1335, 375);
+    QTest::newRow("txtResult2") << "txtResult2" << 2 << QRect(90, 960, 8785, 4615);
+}
+
+void TestMainWindow::controlsAtTheirPlaces() {
+    QFETCH(QString, control);
+    QFETCH(int, tab);
+    QFETCH(QRect, twips);
+    Harness h;
+    const MainTabs &t = h.t();
+    const QHash<QString, QWidget *> byName{
+        {"Text1", t.Text1},         {"Combo1", t.Combo1},       {"Check1", t.Check1},     {"Command3", t.Command3},
+        {"Command1", t.Command1},   {"Command2", t.Command2},   {"Command4", t.Command4}, {"ListView1", t.ListView1},
+        {"Image1", t.Image1},       {"txtIn", t.txtIn},         {"Combo2", t.Combo2},     {"cmdSearch", t.cmdSearch},
+        {"txtResult", t.txtResult}, {"txtIn2", t.txtIn2},       {"cmdSearch2", t.cmdSearch2},
+        {"txtResult2", t.txtResult2}};
+    h.window->show();
+    t.SSTab1->setCurrentIndex(tab);
+    QWidget *w = byName.value(control);
+    const QPoint topLeft = w->mapTo(t.SSTab1, QPoint(0, 0));
+    const QRect expected = Twips::ToPixels(twips.x(), twips.y(), twips.width(), twips.height());
+    QVERIFY2(qAbs(topLeft.x() - expected.x()) <= 1 && qAbs(topLeft.y() - expected.y()) <= 1,
+             qPrintable(QString("at %1,%2, expected %3,%4")
+                            .arg(topLeft.x()).arg(topLeft.y()).arg(expected.x()).arg(expected.y())));
+    QCOMPARE(w->size(), expected.size());
+}
+
+void TestMainWindow::captionsAndFonts() {
+    Harness h;
+    const MainTabs &t = h.t();
+    QCOMPARE(t.SSTab1->tabText(0), "&Domain Search");
+    QCOMPARE(t.SSTab1->tabText(1), "&Whois Lookup");
+    QCOMPARE(t.SSTab1->tabText(2), "IP &Lookup");
+    QCOMPARE(t.Label1->text(), "Domain(s) to Search:");
+    QCOMPARE(t.Label2->text(), "www.");
+    QCOMPARE(t.lblDom->text(), "Domain: www.");
+    QCOMPARE(t.lblDom2->text(), "Query:");
+    QCOMPARE(t.Check1->text(), "Do not append extension to domain name if one is typed");
+    QVERIFY(t.Check1->isChecked());
+    QCOMPARE(t.Command3->text(), "&Add");
+    QCOMPARE(t.Command2->text(), "&Register...");
+    QCOMPARE(t.Command4->text(), "&Launch Site...");
+    QVERIFY(!t.Command2->isEnabled());
+    QVERIFY(!t.Command4->isEnabled());
+    QCOMPARE(t.Command1->toolTip(), "Starts the search for the domain names on the list.");
+    QCOMPARE(t.Image1->toolTip(), "Tarnlook Homepage");
+    QCOMPARE(t.Image1->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(!t.Image1->pixmap().isNull());
+    for (QPlainTextEdit *box : {t.txtResult, t.txtResult2}) {
+        QVERIFY(box->isReadOnly());
+        QCOMPARE(box->font().family(), "Courier New");
+        QCOMPARE(box->font().pointSizeF(), 8.25);
+    }
+    QVERIFY(t.Text1->isEditable() && t.txtIn->isEditable() && t.txtIn2->isEditable());
+    QVERIFY(!t.Combo1->isEditable() && !t.Combo2->isEditable() && !t.Combo3->isEditable());
+}
+
+void TestMainWindow::menuEntriesAndShortcuts() {
+    Harness h;
+    const MainMenu &m = h.window->Menu();
+    struct Row {
+        QAction *action;
+        const char *caption;
+        QKeySequence shortcut;
+    };
+    const Row rows[] = {
+        {m.mnuFileNew, "&New Search", QKeySequence("Ctrl+N")},
+        {m.mnuFileExport, "&Export Search...", QKeySequence("Ctrl+S")},
+        {m.mnuFileImport, "&Import Search...", QKeySequence("Ctrl+O")},
+        {m.mnuFilePrint, "&Print...", QKeySequence("Ctrl+P")},
+        {m.mnuFileExit, "E&xit", QKeySequence()},
+        {m.mnuEditEdit, "&Rename Current", QKeySequence()},
+        {m.mnuEditDelete, "&Delete Current", QKeySequence()},
+        {m.mnuFileHistory, "Clear Search &History", QKeySequence()},
+        {m.mnuEditSortByName, "By &Name", QKeySequence()},
+        {m.mnuEditSortByAdd, "By Order &Added", QKeySequence()},
+        {m.mnuEditSortAscending, "Ascending", QKeySequence()},
+        {m.mnuEditSortDescending, "Descending", QKeySequence()},
+        {m.mnuFileRegistrars, "&Registrars...", QKeySequence()},
+        {m.mnuFileAddrscope, "&Addrscope...", QKeySequence()},
+        {m.mnuToolsStatusLog, "Status &Log", QKeySequence("Ctrl+L")},
+        {m.mnuHelpContents, "Product &Manual...", QKeySequence("F1")},
+        {m.mnuHelpLicense, "&License Agreement...", QKeySequence()},
+        {m.mnuHelpUpgrade, "Check For &Upgrade", QKeySequence()},
+        {m.mnuHelpDisable, "Disable Upgrade Notification", QKeySequence()},
+        {m.mnuHelpAbout, "&About Tarnlook...", QKeySequence()},
+    };
+    for (const Row &row : rows) {
+        QCOMPARE(row.action->text(), QString::fromLatin1(row.caption));
+        QCOMPARE(row.action->shortcut(), row.shortcut);
+    }
+    QCOMPARE(m.mnuFile->title(), "&File");
+    QCOMPARE(m.mnuEdit->title(), "&Edit");
+    QCOMPARE(m.mnuEditSort->title(), "Sort");
+    QCOMPARE(m.mnuTools->title(), "&Tools");
+    QCOMPARE(m.mnuServices->title(), "&Services");
+    QCOMPARE(m.mnuHelp->title(), "&Help");
+    QVERIFY(m.mnuEditSortByAdd->isChecked() && m.mnuEditSortAscending->isChecked());
+    QVERIFY(!m.mnuEditSortByName->isChecked() && !m.mnuEditSortDescending->isChecked());
+    QCOMPARE(m.mnuServicesArray.size(), 1);
+    QVERIFY(m.mnuServicesArray.first()->text().isEmpty());
+    QVERIFY(!m.mnuServicesArray.first()->isEnabled());
+}
+
+void TestMainWindow::choosersFilledFromTable() {
+    Harness h;
+    QCOMPARE(items(h.t().Combo1), QStringList({"All", ".com and .net", ".com, .net, and .org", ".com", ".net",
+                                               ".de", ".co.uk", ".uk"}));
+    QCOMPARE(h.t().Combo1->currentText(), ".com and .net");
+    QCOMPARE(items(h.t().Combo2), QStringList({".com", ".net", ".de", ".co.uk", ".uk"}));
+    QCOMPARE(h.t().Combo2->currentText(), ".com");
+    QCOMPARE(items(h.t().Combo3), QStringList({"ARIN", "APNIC", "RIPE"}));
+    QCOMPARE(h.t().Combo3->currentText(), "ARIN");
+
+    // A table that lists com itself still has the choosers start with .com and .net.
+    Harness withCom("com\ta\tb\tc\r\nde\ta\tb\tc\r\n");
+    QCOMPARE(items(withCom.t().Combo2), QStringList({".com", ".net", ".com", ".de"}));
+    withCom.t().Combo3->setCurrentIndex(2);
+    withCom.window->FillChoosers();
+    QCOMPARE(items(withCom.t().Combo3), QStringList({"ARIN", "APNIC", "RIPE"}));
+    QCOMPARE(withCom.t().Combo3->currentText(), "ARIN");
+}
+
+void TestMainWindow::tabRules_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("listBusy");
+    QTest::addColumn<QString>("defaultButton");
+    QTest::addColumn<QString>("command1");
+    QTest::addColumn<QString>("cmdSearch");
+    QTest::addColumn<QString>("cmdSearch2");
+    QTest::addColumn<bool>("fileEntries"); // New Search and Import Search enabled and visible
+    QTest::addColumn<QString>("focus");
+    // Tab 2 leaves the other tabs' captions as tab 1 left them.
+    QTest::newRow("domain search") << 0 << false << "Command1" << "&Search" << "" << "Search" << true << "Text1";
+    QTest::newRow("domain search while a run") << 0 << true << "Command1" << "&Stop" << "" << "Search" << true
+                                               << "Text1";
+    QTest::newRow("whois lookup") << 1 << false << "cmdSearch" << "" << "&Search" << "Search" << false << "txtIn";
+    QTest::newRow("ip lookup") << 2 << false << "cmdSearch2" << "" << "&Search" << "&Search" << false << "txtIn2";
+}
+
+void TestMainWindow::tabRules() {
+    QFETCH(int, tab);
+    QFETCH(bool, listBusy);
+    Harness h;
+    const MainTabs &t = h.t();
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    h.window->Shared().ListBusy = listBusy;
+    // Pass through tab 1 first so the captions tab 2 leaves alone are known.
+    t.SSTab1->setCurrentIndex(1);
+    t.SSTab1->setCurrentIndex(tab);
+    if (tab == 1) {
+        t.SSTab1->setCurrentIndex(0);
+        t.SSTab1->setCurrentIndex(1);
+    }
+    const QHash<QString, QWidget *> byName{{"Command1", t.Command1}, {"cmdSearch", t.cmdSearch},
+                                           {"cmdSearch2", t.cmdSearch2}, {"Text1", t.Text1},
+                                           {"txtIn", t.txtIn}, {"txtIn2", t.txtIn2}};
+    QFETCH(QString, defaultButton);
+    QCOMPARE(h.window->DefaultButton(), byName.value(defaultButton));
+    QTEST(t.Command1->text(), "command1");
+    QTEST(t.cmdSearch->text(), "cmdSearch");
+    QTEST(t.cmdSearch2->text(), "cmdSearch2");
+    QFETCH(bool, fileEntries);
+    const MainMenu &m = h.window->Menu();
+    QCOMPARE(m.mnuFileNew->isEnabled(), fileEntries);
+    QCOMPARE(m.mnuFileNew->isVisible(), fileEntries);
+    QCOMPARE(m.mnuFileImport->isEnabled(), fileEntries);
+    QCOMPARE(m.mnuFileImport->isVisible(), fileEntries);
+    QCOMPARE(m.mnuEditSort->menuAction()->isEnabled(), fileEntries);
+    QFETCH(QString, focus);
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused == byName.value(focus) || focused->parent() == byName.value(focus));
+    // Tab stops: this tab's controls take the focus by Tab, the others only by click.
+    QCOMPARE(byName.value(focus)->focusPolicy(), Qt::StrongFocus);
+    for (const char *other : {"Text1", "txtIn", "txtIn2"})
+        if (QString(other) != focus)
+            QCOMPARE(byName.value(other)->focusPolicy(), Qt::ClickFocus);
+}
+
+void TestMainWindow::lookupTabOffersSearchWhileBusy() {
+    Harness h;
+    const MainTabs &t = h.t();
+    t.txtIn->setEnabled(false); // a lookup is running
+    t.cmdSearch->setText("&Stop");
+    t.SSTab1->setCurrentIndex(1);
+    QCOMPARE(t.cmdSearch->text(), "&Search");
+    QCOMPARE(h.window->DefaultButton(), t.cmdSearch);
+    t.SSTab1->setCurrentIndex(0);
+    QCOMPARE(t.cmdSearch->text(), "");
+}
+
+void TestMainWindow::altSFollowsTheShownTab() {
+    Harness h;
+    const MainTabs &t = h.t();
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    QSignalSpy command1(t.Command1, &QPushButton::clicked);
+    QSignalSpy cmdSearch(t.cmdSearch, &QPushButton::clicked);
+    t.SSTab1->setCurrentIndex(1);
+    QTest::keyClick(h.window.get(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(cmdSearch.count(), 1);
+    QCOMPARE(command1.count(), 0);
+    t.SSTab1->setCurrentIndex(0);
+    QTest::keyClick(h.window.get(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(command1.count(), 1);
+    QCOMPARE(cmdSearch.count(), 1);
+    // The buttons' keys win over the menu bar's "&Services", as often as pressed.
+    QTest::keyClick(h.window.get(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(command1.count(), 2);
+    // Letters no button carries still open the menus.
+    QTest::keyClick(h.window.get(), Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(command1.count(), 2);
+}
+
+void TestMainWindow::focusRulesOnDomainSearchTab() {
+    Harness h;
+    const MainTabs &t = h.t();
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    QSignalSpy add(t.Command3, &QPushButton::clicked);
+    QSignalSpy search(t.Command1, &QPushButton::clicked);
+
+    t.Text1->setFocus();
+    QCOMPARE(h.window->DefaultButton(), t.Command3);
+    QTest::keyClick(t.Text1->lineEdit(), Qt::Key_Return);
+    QCOMPARE(add.count(), 1);
+    QCOMPARE(search.count(), 0);
+
+    t.Combo1->setFocus();
+    QCOMPARE(h.window->DefaultButton(), t.Command3);
+    t.ListView1->setFocus();
+    QCOMPARE(h.window->DefaultButton(), t.Command1);
+    QTest::keyClick(t.ListView1, Qt::Key_Return);
+    QCOMPARE(search.count(), 1);
+    QCOMPARE(add.count(), 1);
+
+    // On another tab the boxes of tab 0 change nothing.
+    t.SSTab1->setCurrentIndex(2);
+    t.Text1->setFocus();
+    QCOMPARE(h.window->DefaultButton(), t.cmdSearch2);
+}
+
+void TestMainWindow::txtInFocusSelectsAll() {
+    Harness h;
+    const MainTabs &t = h.t();
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    t.txtIn->setEditText("example");
+    t.txtIn2->setEditText("192.0.2.7");
+    t.SSTab1->setCurrentIndex(1);
+    QCOMPARE(t.txtIn->lineEdit()->selectedText(), "example");
+    QCOMPARE(h.window->DefaultButton(), t.cmdSearch);
+    t.SSTab1->setCurrentIndex(2);
+    QCOMPARE(t.txtIn2->lineEdit()->selectedText(), "192.0.2.7");
+}
+
+void TestMainWindow::sizeForm() {
+    Harness h;
+    const MainTabs &t = h.t();
+    QCOMPARE(h.window->width(), Twips::ToPixelsX(9000));
+    // The client area holds the menu bar and the whole tab control.
+    QVERIFY(h.window->height() >= t.SSTab1->height() + h.window->menuBar()->sizeHint().height());
+    QCOMPARE(t.SSTab1->size(), Twips::ToPixels(0, 0, 9000, 5700).size());
+    const int expected = int(std::lround(
+        Twips::PerPixelY() *
+        (Twips::ToPixelsY(5700) + h.window->menuBar()->sizeHint().height() +
+         h.window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, h.window.get()) +
+         2 * h.window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, h.window.get()) + 1)));
+    QCOMPARE(h.window->SizeFormHeightTwips(), expected);
+    QCOMPARE(h.window->minimumSize(), h.window->maximumSize()); // fixed single border
+}
+
+void TestMainWindow::missingDataFileSaysSoOnce() {
+    Harness h(QByteArray(), false);
+    QCOMPARE(h.prompter.Messages().size(), 1);
+    QVERIFY(h.prompter.Messages().first().text.contains("domains42.tlr"));
+    QCOMPARE(h.prompter.Messages().first().title, "Tarnlook");
+    QVERIFY(h.window->Table().IsEmpty());
+    QCOMPARE(items(h.t().Combo2), QStringList({".com", ".net"}));
+    const QStringList lines = h.window->Log().Lines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(0).endsWith("Started program."));
+    QVERIFY(lines.at(1).contains("Could not read the extension data file"));
+}
+
+void TestMainWindow::malformedLinesAreLogged() {
+    Harness h("#1\r\nde\ta\tb\tc\r\nfr\tshort\r\nDE\tx\ty\tz\r\n");
+    QVERIFY(h.prompter.Messages().isEmpty());
+    const QStringList lines = h.window->Log().Lines();
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.at(1).contains("Line 3 has fewer than four fields"));
+    QVERIFY(lines.at(2).contains("Line 4 repeats the extension DE"));
+    QCOMPARE(h.window->Table().Find("de")->Server(), "a");
+}
+
+void TestMainWindow::commandLineSelectsTabAndFillsBox_data() {
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("started");
+    QTest::newRow("page address") << "https://www.example.com/page" << 1 << "example" << ".com" << "domain";
+    QTest::newRow("second-level extension") << "www.example.co.uk" << 1 << "example" << ".co.uk" << "domain";
+    QTest::newRow("address") << "http://192.0.2.7/" << 2 << "192.0.2.7" << ".com" << "ip";
+    QTest::newRow("host with port") << "http://www.example.com:8080/" << 0 << "" << ".com" << "";
+    QTest::newRow("search file") << "file:\\\\/tmp/list.tl" << 0 << "" << ".com" << "import:/tmp/list.tl";
+}
+
+void TestMainWindow::commandLineSelectsTabAndFillsBox() {
+    QFETCH(QString, commandLine);
+    QFETCH(int, tab);
+    QFETCH(QString, box);
+    Harness h;
+    QString started;
+    h.window->StartDomainLookup = [&] { started = "domain"; };
+    h.window->StartIpLookup = [&] { started = "ip"; };
+    h.window->ImportSearchFile = [&](const QString &path) { started = "import:" + path; };
+    QVERIFY(h.window->Start(commandLine));
+    QCOMPARE(h.t().SSTab1->currentIndex(), tab);
+    if (tab == 1)
+        QCOMPARE(h.t().txtIn->currentText(), box);
+    if (tab == 2)
+        QCOMPARE(h.t().txtIn2->currentText(), box);
+    QTEST(h.t().Combo2->currentText(), "extension");
+    QTEST(started, "started");
+}
+
+void TestMainWindow::otherCopyQuestion_data() {
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<bool>("otherCopy");
+    QTest::addColumn<int>("answer"); // Prompter::Answer
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("shown");
+    using A = platform::Prompter::Answer;
+    QTest::newRow("alone") << "" << false << int(A::No) << false << true;
+    QTest::newRow("other copy, No") << "" << true << int(A::No) << true << false;
+    QTest::newRow("other copy, Yes") << "" << true << int(A::Yes) << true << true;
+    QTest::newRow("lookup asks nothing") << "http://192.0.2.7/" << true << int(A::No) << false << true;
+    QTest::newRow("search file still asks") << "file:\\\\x.tl" << true << int(A::No) << true << false;
+}
+
+void TestMainWindow::otherCopyQuestion() {
+    QFETCH(QString, commandLine);
+    QFETCH(bool, otherCopy);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, shown);
+    Harness h;
+    h.otherCopy = otherCopy;
+    h.prompter.Script({platform::Prompter::Answer(answer)});
+    QCOMPARE(h.window->Start(commandLine), shown);
+    QCOMPARE(h.window->isVisible(), shown);
+    QCOMPARE(h.prompter.Messages().size(), asked ? 1 : 0);
+    if (asked) {
+        const auto &m = h.prompter.Messages().first();
+        QCOMPARE(m.text, "This program is already opened. Do you want to open it again?");
+        QCOMPARE(m.title, "Tarnlook");
+        QCOMPARE(m.icon, platform::Prompter::Icon::Information);
+        QCOMPARE(m.buttons, platform::Prompter::Buttons::YesNo);
+        QCOMPARE(m.defaultAnswer, platform::Prompter::Answer::No);
+    }
+    // Answering No closes the window, which saves the settings just read and ends.
+    QCOMPARE(h.ended, shown ? 0 : 1);
+    QCOMPARE(h.saved, shown ? 0 : 1);
+}
+
+void TestMainWindow::exitSavesNothingCloseSaves() {
+    Harness exiting;
+    exiting.window->Start(QString());
+    exiting.window->Menu().mnuFileExit->trigger();
+    QCOMPARE(exiting.ended, 1);
+    QCOMPARE(exiting.saved, 0);
+
+    Harness closing;
+    closing.window->Start(QString());
+    QSignalSpy closingSockets(closing.window.get(), &frmNewWhois::ClosingSockets);
+    closing.window->close();
+    QCOMPARE(closing.saved, 1);
+    QCOMPARE(closing.ended, 1);
+    QCOMPARE(closingSockets.count(), 1);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
