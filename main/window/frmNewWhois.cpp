@@ -43,6 +43,12 @@ frmNewWhois::frmNewWhois(Setup setup) : m_setup(std::move(setup)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/images/tarnlook.png")));
+    // Captions are set in the small dialog font the layout was designed for.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    QFont dialogFont(QStringLiteral("MS Sans Serif"));
+    dialogFont.setPointSizeF(8.25);
+    setFont(dialogFont);
     auto *client = new QWidget(this);
     setCentralWidget(client);
     m_tabs.Build(client);
