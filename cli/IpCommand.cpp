@@ -92,7 +92,7 @@ int runIp(const QStringList &arguments) {
         loop.exec();
     }
     if (timedOut)
-        PrintErr(QStringLiteral("The lookup did not end within %1 seconds and was stopped.\n").arg(seconds));
+        PrintErr(QStringLiteral("The lookup had not ended after %1 s and was stopped.\n").arg(seconds));
 
     PrintOut(boxText(engine.State().result));
     return prompter.Shown() || timedOut ? ExitMessage : ExitDone;
