@@ -1,5 +1,7 @@
 #include "main/window/frmNewWhois.h"
 
+#include "main/iplookup/IpLookup.h"
+#include "main/iplookup/IpLookupTab.h"
 #include "main/lookup/ExtensionChoosers.h"
 #include "main/window/Twips.h"
 #include "platform/Prompter.h"
@@ -66,12 +68,27 @@ frmNewWhois::frmNewWhois(Setup setup) : m_setup(std::move(setup)) {
 
     // Initialisation: the extension table first, then the load step.
     LoadExtensionTable();
+    BindSubsystems();
     Form_Load();
     WidenFirstListColumn();
     SSTab1_Click(0);
 }
 
 frmNewWhois::~frmNewWhois() = default;
+
+void frmNewWhois::BindSubsystems() {
+    auto setCancel = [this](QPushButton *button) { SetCancelButton(button); };
+    auto beep = [] { QApplication::beep(); };
+
+    m_ipLookup = std::make_unique<IpLookup>(*m_setup.prompter, m_shared, m_setup.servers, beep);
+    m_ipTab = std::make_unique<IpLookupTab>(
+        IpLookupTabWidgets{m_tabs.txtIn2, m_tabs.cmdSearch2, m_tabs.Combo3, m_tabs.txtResult2}, *m_ipLookup,
+        setCancel);
+    m_ipLookup->SetTabSelector([this] { m_tabs.SSTab1->setCurrentIndex(MainTabs::IpLookupTab); });
+    StartIpLookup = [this] { m_ipLookup->cmdSearch2_Click(); };
+    connect(this, &frmNewWhois::ShownTabChanged, m_ipTab.get(),
+            [this](int tab) { m_ipTab->TabShown(tab == MainTabs::IpLookupTab); });
+}
 
 void frmNewWhois::LoadExtensionTable() {
     const QString path = m_setup.paths.DataFile(kDataFileName);

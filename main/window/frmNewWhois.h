@@ -10,6 +10,8 @@
 #include "platform/MousePointer.h"
 #include "platform/Paths.h"
 
+#include <memory>
+
 #include <QMainWindow>
 
 #include <functional>
@@ -22,6 +24,8 @@ class Shell;
 // The main window: the three tabs, the menu bar, the tab and focus rules, startup,
 // the command line and the way the program ends. Each tab's work is bound in from
 // its own subsystem.
+class IpLookup;
+class IpLookupTab;
 class QAbstractButton;
 class QKeyEvent;
 
@@ -56,6 +60,7 @@ public:
     platform::Prompter &Prompter() const { return *m_setup.prompter; }
     platform::Shell &Shell() const { return *m_setup.shell; }
 
+    IpLookup &IpLookupEngine() { return *m_ipLookup; }
     const MainTabs &Tabs() const { return m_tabs; }
     const MainMenu &Menu() const { return m_menu; }
     QPushButton *DefaultButton() const { return m_defaultButton; }
@@ -92,6 +97,7 @@ protected:
 
 private:
     QAbstractButton *ButtonForMnemonic(const QKeyEvent *event) const;
+    void BindSubsystems();
     void Form_Load();
     void LoadExtensionTable();
     void WidenFirstListColumn();
@@ -118,6 +124,8 @@ private:
     SharedState m_shared;
     QPushButton *m_defaultButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
+    std::unique_ptr<IpLookup> m_ipLookup;
+    std::unique_ptr<IpLookupTab> m_ipTab;
     int m_shownTab = 0;
     bool m_ending = false;
 };

@@ -40,14 +40,14 @@ struct Harness {
     bool otherCopy = false;
     std::unique_ptr<frmNewWhois> window;
 
-    explicit Harness(const QByteArray &table = kTable, bool writeTable = true) {
+    explicit Harness(const QByteArray &table = kTable, bool writeTable = true, ServerSettings servers = {}) {
         if (writeTable) {
             QFile file(dir.filePath("domains42.tlr"));
             file.open(QIODevice::WriteOnly);
             file.write(table);
         }
         frmNewWhois::Setup setup{platform::Paths(dir.path(), dir.filePath("user")), &prompter, &shell,
-                                 ServerSettings(), [this] { return otherCopy; }, [this] { ++ended; }};
+                                 servers, [this] { return otherCopy; }, [this] { ++ended; }};
         window = std::make_unique<frmNewWhois>(std::move(setup));
         window->SaveSettingsHook = [this] { ++saved; };
     }
@@ -86,6 +86,7 @@ private slots:
     void otherCopyQuestion_data();
     void otherCopyQuestion();
     void exitSavesNothingCloseSaves();
+    void commandLineStartsIpLookup();
 };
 
 void TestMainWindow::captionAndFirstLogLine() {
@@ -497,6 +498,22 @@ void TestMainWindow::exitSavesNothingCloseSaves() {
     QCOMPARE(closing.saved, 1);
     QCOMPARE(closing.ended, 1);
     QCOMPARE(closingSockets.count(), 1);
+}
+
+void TestMainWindow::commandLineStartsIpLookup() {
+    // Nothing listens on the loopback WHOIS port here, so the lookup ends at once
+    // through its error path; what counts is that the command line started it.
+    ServerSettings servers;
+    servers.ArinServer = "127.0.0.1";
+    Harness h(kTable, true, servers);
+    h.otherCopy = true; // a lookup on the command line asks nothing
+    QVERIFY(h.window->Start("http://192.0.2.7/"));
+    QCOMPARE(h.t().SSTab1->currentIndex(), 2);
+    QCOMPARE(h.t().txtIn2->currentText(), "192.0.2.7");
+    QTRY_COMPARE(h.prompter.Messages().size(), 1);
+    QVERIFY(h.prompter.Messages().first().text.startsWith("The following Winsock error occurred: "));
+    QVERIFY(h.t().txtIn2->isEnabled());
+    QCOMPARE(h.t().txtIn2->itemText(0), "192.0.2.7"); // the history took the query
 }
 
 QTEST_MAIN(TestMainWindow)

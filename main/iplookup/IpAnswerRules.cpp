@@ -1,0 +1,93 @@
+#include "main/iplookup/IpAnswerRules.h"
+
+#include "main/window/InCombo.h"
+
+namespace {
+
+constexpr qsizetype MaxHistoryBeforeInsert = 20;
+
+bool sameHost(const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QStringList RegistryItems() {
+    return {QStringLiteral("ARIN"), QStringLiteral("APNIC"), QStringLiteral("RIPE")};
+}
+
+QString TrimSpaces(const QString &text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void AddToIpHistory(QStringList &history, const QString &query) {
+    const qint16 found = In_Combo(history, query, false);
+    if (found >= 0)
+        history.removeAt(found);
+    if (history.size() > MaxHistoryBeforeInsert)
+        history.removeAt(MaxHistoryBeforeInsert);
+    history.insert(0, query);
+}
+
+QByteArray ApplyLfRule(const QByteArray &piece) {
+    QByteArray out = piece;
+    out.replace("\n", "\r\n");
+    return out;
+}
+
+bool MentionsHost(const QByteArray &answer, const QString &host) {
+    if (host.isEmpty())
+        return false;
+    return answer.toLower().contains(host.toLatin1().toLower());
+}
+
+bool HasReferralTo(const QByteArray &answer, const QString &host) {
+    if (host.isEmpty())
+        return false;
+    static const QByteArray label = "referralserver:";
+    static const QByteArray scheme = "whois://";
+    const QByteArray text = answer.toLower();
+    const QByteArray target = scheme + host.toLatin1().toLower();
+    for (qsizetype at = text.indexOf(label); at >= 0; at = text.indexOf(label, at + 1)) {
+        qsizetype pos = at + label.size();
+        const qsizetype blanksStart = pos;
+        while (pos < text.size() && (text.at(pos) == ' ' || text.at(pos) == '\t'))
+            ++pos;
+        if (pos > blanksStart && QByteArrayView(text).sliced(pos).startsWith(target))
+            return true;
+    }
+    return false;
+}
+
+std::optional<Registry> RedirectAfterAnswer(const QByteArray &answer, const QString &currentHost,
+                                            const QString &apnicHost, const QString &ripeHost) {
+    if (!sameHost(currentHost, apnicHost) && MentionsHost(answer, apnicHost))
+        return Registry::Apnic;
+    if (!sameHost(currentHost, ripeHost) && HasReferralTo(answer, ripeHost))
+        return Registry::Ripe;
+    return std::nullopt;
+}
+
+QByteArray BoxLineEndsToLf(const QByteArray &box) {
+    QByteArray out;
+    out.reserve(box.size());
+    for (qsizetype i = 0; i < box.size(); ++i) {
+        const char c = box.at(i);
+        if (c == '\r' && i + 2 < box.size() && box.at(i + 1) == '\r' && box.at(i + 2) == '\n') {
+            out.append('\n');
+            i += 2;
+        } else if (c == '\r' && i + 1 < box.size() && box.at(i + 1) == '\n') {
+            out.append('\n');
+            i += 1;
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,183 @@
+#include "main/iplookup/IpLookup.h"
+
+namespace {
+
+const QString SearchCaption = QStringLiteral("&Search");
+const QString PlainSearchCaption = QStringLiteral("Search");
+const QString StopCaption = QStringLiteral("&Stop");
+
+} // namespace
+
+IpLookup::IpLookup(platform::Prompter &prompter, SharedState &shared, const ServerSettings &servers,
+                   std::function<void()> beep, QObject *parent)
+    : QObject(parent), m_prompter(prompter), m_shared(shared), m_servers(servers), m_beep(std::move(beep)) {
+    connect(&sckIPWhois, &platform::Winsock::Connected, this, &IpLookup::sckIPWhois_Connect);
+    connect(&sckIPWhois, &platform::Winsock::DataArrival, this, &IpLookup::sckIPWhois_DataArrival);
+    connect(&sckIPWhois, &platform::Winsock::Closed, this, &IpLookup::sckIPWhois_Close);
+    connect(&sckIPWhois, &platform::Winsock::Error, this, &IpLookup::sckIPWhois_Error);
+}
+
+IpLookup::~IpLookup() {
+    sckIPWhois.Close();
+}
+
+void IpLookup::SetQuery(const QString &query) {
+    m_state.query = query;
+    ++m_state.queryVersion;
+    emit StateChanged();
+}
+
+void IpLookup::SetTabShown(bool shown) {
+    m_state.tabShown = shown;
+}
+
+QString IpLookup::ServerFor(int registry) const {
+    switch (registry) {
+    case int(Registry::Arin):
+        return m_servers.ArinServer;
+    case int(Registry::Apnic):
+        return m_servers.ApnicServer;
+    case int(Registry::Ripe):
+        return m_servers.RipeServer;
+    default:
+        return QString();
+    }
+}
+
+QByteArray IpLookup::RedirectNotice(Registry registry) {
+    return registry == Registry::Apnic ? QByteArrayLiteral("IP resides on APNIC network, redirecting...")
+                                       : QByteArrayLiteral("IP resides on RIPE network, redirecting...");
+}
+
+void IpLookup::cmdSearch2_Click() {
+    if (m_readView)
+        m_readView(m_state);
+    if (TrimSpaces(m_state.query).isEmpty()) {
+        m_prompter.Tell(BlankQueryMessage(), platform::Prompter::Icon::Exclamation);
+        return;
+    }
+    setRegistry(int(Registry::Arin));
+    if (m_state.caption != SearchCaption)
+        stopLookup();
+    else
+        startLookup();
+}
+
+void IpLookup::AddrscopeLookup(const QString &IP) {
+    SetQuery(TrimSpaces(IP));
+    if (m_selectTab)
+        m_selectTab();
+    cmdSearch2_Click();
+}
+
+void IpLookup::stopLookup() {
+    IPAnswer.clear();
+    sckIPWhois.Close();
+    setIdleInputs();
+    m_shared.RestorePointer();
+    if (m_state.tabShown)
+        setCaption(SearchCaption);
+    m_shared.IPLookupRunning = false;
+    emit StateChanged();
+}
+
+void IpLookup::startLookup() {
+    setResult(QByteArray());
+    m_state.inputsEnabled = false;
+    m_shared.SetBusyPointer();
+    m_state.cancelButton = true;
+    setCaption(StopCaption);
+    m_shared.IPLookupRunning = true;
+    sckIPWhois.Close();
+    // A lookup started in place of a running one (its tab shown again offers
+    // "&Search") must not begin with the abandoned lookup's partial answer.
+    IPAnswer.clear();
+    AddToIpHistory(m_state.history, m_state.query);
+    ++m_state.historyVersion;
+    m_sentQuery = m_state.query.toUtf8() + QByteArrayLiteral("\r\n");
+    emit StateChanged();
+    emit FocusRequested(Focus::SearchButton);
+    // Last: a connect that fails at once reports through sckIPWhois_Error, which
+    // ends the lookup; nothing may follow it here.
+    sckIPWhois.Connect(ServerFor(m_state.registry), m_port);
+}
+
+void IpLookup::sckIPWhois_Connect() {
+    // The query line goes out in one write (RFC 3912: the query, then CR LF).
+    sckIPWhois.SendData(m_sentQuery);
+}
+
+void IpLookup::sckIPWhois_DataArrival(qint64) {
+    IPAnswer.append(ApplyLfRule(sckIPWhois.GetData()));
+    if (IPAnswer.size() > AnswerLimit)
+        endWithMessage(TooLargeMessage());
+}
+
+void IpLookup::sckIPWhois_Close() {
+    sckIPWhois.Close();
+    if (m_beep)
+        m_beep();
+    if (!m_shared.ListBusy)
+        m_shared.RestorePointer();
+    const auto next =
+        RedirectAfterAnswer(IPAnswer, sckIPWhois.RemoteHost(), m_servers.ApnicServer, m_servers.RipeServer);
+    if (next) {
+        redirectTo(*next);
+        return;
+    }
+    setResult(IPAnswer);
+    IPAnswer.clear();
+    setIdleInputs();
+    m_shared.RestorePointer();
+    const bool shown = m_state.tabShown;
+    setCaption(shown ? SearchCaption : PlainSearchCaption);
+    m_shared.IPLookupRunning = false;
+    emit StateChanged();
+    if (shown)
+        emit FocusRequested(Focus::QueryBox);
+}
+
+void IpLookup::redirectTo(Registry registry) {
+    setRegistry(int(registry));
+    setResult(RedirectNotice(registry));
+    IPAnswer.clear();
+    emit StateChanged();
+    // Last, as in startLookup: a connect that fails at once ends the lookup
+    // through sckIPWhois_Error with its message, so the tab never stays busy.
+    sckIPWhois.Connect(ServerFor(int(registry)), m_port);
+}
+
+void IpLookup::sckIPWhois_Error(int, const QString &description) {
+    endWithMessage(WinsockErrorMessage(description));
+}
+
+void IpLookup::endWithMessage(const QString &text) {
+    sckIPWhois.Close();
+    m_shared.RestorePointer();
+    m_prompter.Tell(text, platform::Prompter::Icon::Exclamation);
+    setCaption(SearchCaption);
+    setIdleInputs();
+    IPAnswer.clear();
+    m_shared.IPLookupRunning = false;
+    emit StateChanged();
+}
+
+void IpLookup::setCaption(const QString &caption) {
+    m_state.caption = caption;
+    ++m_state.captionVersion;
+}
+
+void IpLookup::setRegistry(int registry) {
+    m_state.registry = registry;
+    ++m_state.registryVersion;
+}
+
+void IpLookup::setResult(const QByteArray &result) {
+    m_state.result = result;
+    ++m_state.resultVersion;
+}
+
+void IpLookup::setIdleInputs() {
+    m_state.inputsEnabled = true;
+    m_state.cancelButton = false;
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "main/iplookup/IpAnswerRules.h"
+#include "main/window/ServerSettings.h"
+#include "main/window/SharedState.h"
+#include "platform/Prompter.h"
+#include "platform/Winsock.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What the IP Lookup tab shows, as the engine keeps it. A view copies its widgets
+// into this before the engine handles a click (see IpLookup::SetViewReader) and
+// copies it back on StateChanged.
+struct IpLookupState {
+    QString query;                               // txtIn2's text
+    QStringList history;                         // txtIn2's list, newest first
+    QStringList registries = RegistryItems();    // Combo3's items
+    int registry = 0;                            // Combo3's selected item: the registry being asked
+    QByteArray result;                           // txtResult2: the answer or a redirect notice, as bytes
+    QString caption = QStringLiteral("&Search"); // cmdSearch2's caption
+    bool inputsEnabled = true;                   // txtIn2 and Combo3
+    bool cancelButton = false;                   // cmdSearch2 is the button Esc presses
+    bool tabShown = false;                       // the IP Lookup tab is the one shown
+
+    // Bumped each time the engine itself writes the field. A view applies a field
+    // only when its version moved, so it never undoes what the window set meanwhile
+    // (the tab rules' captions, a cleared history, the chooser refill).
+    quint64 queryVersion = 0;
+    quint64 historyVersion = 0;
+    quint64 registryVersion = 0;
+    quint64 resultVersion = 0;
+    quint64 captionVersion = 0;
+};
+
+// The IP lookup: the query goes to ARIN's WHOIS server (RFC 3912 exchange on port
+// 43) and is sent again to APNIC or RIPE when an answer points there; the last
+// server's answer is shown. Needs no widget: the IP Lookup tab and tarnlook-cli
+// drive it.
+class IpLookup final : public QObject {
+    Q_OBJECT
+public:
+    enum class Focus { SearchButton, QueryBox };
+
+    // An answer that grows past this (after the LF rule) ends the lookup with a message.
+    static constexpr qsizetype AnswerLimit = 8 * 1024 * 1024;
+
+    IpLookup(platform::Prompter &prompter, SharedState &shared, const ServerSettings &servers,
+             std::function<void()> beep, QObject *parent = nullptr);
+    ~IpLookup() override;
+
+    const IpLookupState &State() const { return m_state; }
+    // For a face without widgets: the query box's text and whether the tab is shown.
+    void SetQuery(const QString &query);
+    void SetTabShown(bool shown);
+
+    // Called at the start of cmdSearch2_Click to copy the widgets' current values in.
+    void SetViewReader(std::function<void(IpLookupState &)> reader) { m_readView = std::move(reader); }
+    // Selects the IP Lookup tab (the window's tab rules then run); used by AddrscopeLookup.
+    void SetTabSelector(std::function<void()> selectTab) { m_selectTab = std::move(selectTab); }
+    // Tests reach fake servers on another port than 43 through this.
+    void SetWhoisPort(quint16 port) { m_port = port; }
+
+    // Starts a lookup, or stops the running one when the button does not read "&Search".
+    void cmdSearch2_Click();
+    // The owner lookup of the address finder: the address (blanks trimmed) goes into
+    // the query box, the tab is selected, then the button's click runs.
+    void AddrscopeLookup(const QString &IP);
+
+    // Host name of the server for a registry chooser item index.
+    QString ServerFor(int registry) const;
+
+    static QString BlankQueryMessage() { return QStringLiteral("You did not enter a query to be searched."); }
+    static QString WinsockErrorMessage(const QString &description) {
+        return QStringLiteral("The following Winsock error occurred: ") + description;
+    }
+    static QString TooLargeMessage() {
+        return QStringLiteral("The answer is larger than 8 MB; the lookup was stopped.");
+    }
+    static QByteArray RedirectNotice(Registry registry);
+
+signals:
+    void StateChanged();
+    // Emitted after StateChanged, so the widget asked for is already enabled.
+    void FocusRequested(IpLookup::Focus target);
+
+private:
+    void sckIPWhois_Connect();
+    void sckIPWhois_DataArrival(qint64 bytesTotal);
+    void sckIPWhois_Close();
+    void sckIPWhois_Error(int number, const QString &description);
+
+    void stopLookup();
+    void startLookup();
+    void redirectTo(Registry registry);
+    void endWithMessage(const QString &text);
+
+    void setCaption(const QString &caption);
+    void setRegistry(int registry);
+    void setResult(const QByteArray &result);
+    void setIdleInputs();
+
+    platform::Prompter &m_prompter;
+    SharedState &m_shared;
+    const ServerSettings &m_servers;
+    std::function<void()> m_beep;
+    std::function<void(IpLookupState &)> m_readView;
+    std::function<void()> m_selectTab;
+    quint16 m_port = ServerSettings::WhoisPort;
+
+    platform::Winsock sckIPWhois;
+    IpLookupState m_state;
+    QByteArray IPAnswer;    // the current server's answer so far, after the LF rule
+    QByteArray m_sentQuery; // the query line of this lookup, sent again on a redirect
+};

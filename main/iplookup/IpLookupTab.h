@@ -1,0 +1,53 @@
+#pragma once
+
+#include "main/iplookup/IpLookup.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+
+// The IP Lookup tab's controls, created and placed by the main window.
+struct IpLookupTabWidgets {
+    QComboBox *txtIn2 = nullptr;          // editable: the query and its history
+    QPushButton *cmdSearch2 = nullptr;    // "&Search" / "&Stop"
+    QComboBox *Combo3 = nullptr;          // hidden: the registry being asked
+    QPlainTextEdit *txtResult2 = nullptr; // read-only: the answer or a redirect notice
+};
+
+// Binds the IP lookup engine to the tab's widgets: the widgets' values go into the
+// engine before each click, the engine's state comes back on StateChanged.
+class IpLookupTab final : public QObject {
+    Q_OBJECT
+public:
+    // setCancelButton makes a button the one Esc presses (nullptr: none).
+    IpLookupTab(const IpLookupTabWidgets &widgets, IpLookup &engine,
+                std::function<void(QPushButton *)> setCancelButton, QObject *parent = nullptr);
+    ~IpLookupTab() override;
+
+    // The window tells the binding whenever the IP Lookup tab is shown or hidden.
+    void TabShown(bool shown);
+    // The owner lookup of the address finder; the window passes it on.
+    void AddrscopeLookup(const QString &IP) { m_engine.AddrscopeLookup(IP); }
+    IpLookup &Engine() { return m_engine; }
+
+private:
+    void readWidgets(IpLookupState &state) const;
+    void updateWidgets();
+    void onFocusRequested(IpLookup::Focus target);
+
+    IpLookupTabWidgets m_w;
+    IpLookup &m_engine;
+    QPointer<IpLookup> m_engineAlive; // the window may destroy the engine first
+    std::function<void(QPushButton *)> m_setCancelButton;
+    bool m_cancelApplied = false;
+    quint64 m_queryVersion = 0;
+    quint64 m_historyVersion = 0;
+    quint64 m_registryVersion = 0;
+    quint64 m_resultVersion = 0;
+    quint64 m_captionVersion = 0;
+};

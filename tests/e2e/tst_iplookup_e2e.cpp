@@ -1,0 +1,389 @@
+#include "main/iplookup/IpLookup.h"
+#include "platform/MousePointer.h"
+#include "platform/ScriptedPrompter.h"
+#include "tests/support/FakeWhoisServer.h"
+
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+// The IP lookup against fake ARIN, APNIC and RIPE servers on port 43 of the
+// addresses tests/e2e/hosts gives their real names, replaying captured answers.
+class TestIpLookupE2e : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void redirects_data();
+    void redirects();
+    void querySentAsTypedToEveryServer();
+    void busyPointerThroughRedirect();
+    void lineEnds_data();
+    void lineEnds();
+    void stopDuringRedirectLeavesNotice();
+    void newLookupInPlaceOfRunningOne();
+    void refusedConnection_data();
+    void refusedConnection();
+    void connectFailingAtOnce_data();
+    void connectFailingAtOnce();
+    void hugeAnswerEndsWithMessage();
+};
+
+namespace {
+
+const QByteArray RipeNotice("IP resides on RIPE network, redirecting...");
+const QByteArray ApnicNotice("IP resides on APNIC network, redirecting...");
+
+QByteArray fixture(const QString &name) {
+    return FakeWhoisServer::ReadFixture(QStringLiteral("ip/") + name);
+}
+
+// What the result box holds for an answer received with LF line ends.
+QByteArray shownFromLf(QByteArray answer) {
+    return answer.replace("\n", "\r\n");
+}
+
+struct Harness {
+    platform::ScriptedPrompter prompter;
+    platform::MousePointer pointer;
+    SharedState shared;
+    const ServerSettings servers;
+    int beeps = 0;
+    IpLookup engine{prompter, shared, servers, [this] { ++beeps; }};
+    QList<QByteArray> shown; // every text the result box took, in order
+
+    Harness() {
+        shared.pointer = &pointer;
+        engine.SetTabShown(true);
+        QObject::connect(&engine, &IpLookup::StateChanged, &engine, [this, seen = quint64(0)]() mutable {
+            if (engine.State().resultVersion != seen) {
+                seen = engine.State().resultVersion;
+                shown.append(engine.State().result);
+            }
+        });
+    }
+    void Search(const QString &query) {
+        engine.SetQuery(query);
+        engine.cmdSearch2_Click();
+    }
+    bool Idle() const { return !shared.IPLookupRunning; }
+    // The box's texts after the one the start emptied it to.
+    QList<QByteArray> Notices() const {
+        QList<QByteArray> notices;
+        for (const QByteArray &text : shown)
+            if (text == RipeNotice || text == ApnicNotice)
+                notices.append(text);
+        return notices;
+    }
+};
+
+void checkIdle(const Harness &h) {
+    QVERIFY(!h.shared.IPLookupRunning);
+    QVERIFY(!h.pointer.IsBusy());
+    QVERIFY(h.engine.State().inputsEnabled);
+    QVERIFY(!h.engine.State().cancelButton);
+    QCOMPARE(h.engine.State().caption, QStringLiteral("&Search"));
+}
+
+} // namespace
+
+static std::unique_ptr<FakeWhoisServer> arin, apnic, ripe;
+
+void TestIpLookupE2e::init() {
+    arin = std::make_unique<FakeWhoisServer>();
+    apnic = std::make_unique<FakeWhoisServer>();
+    ripe = std::make_unique<FakeWhoisServer>();
+    QVERIFY(arin->Listen(QHostAddress(QStringLiteral("127.0.0.4"))));
+    QVERIFY(apnic->Listen(QHostAddress(QStringLiteral("127.0.0.5"))));
+    QVERIFY(ripe->Listen(QHostAddress(QStringLiteral("127.0.0.6"))));
+}
+
+void TestIpLookupE2e::cleanup() {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    arin.reset();
+    apnic.reset();
+    ripe.reset();
+}
+
+void TestIpLookupE2e::redirects_data() {
+    QTest::addColumn<QString>("arinAnswer");
+    QTest::addColumn<QString>("ripeAnswer");
+    QTest::addColumn<QString>("shownAnswer");
+    QTest::addColumn<QList<QByteArray>>("notices");
+    QTest::addColumn<int>("registry");       // of the last server asked
+    QTest::addColumn<QList<int>>("queries"); // ARIN, APNIC, RIPE
+
+    using L = QList<QByteArray>;
+    QTest::newRow("ARIN's own answer") << "arin-noreferral.txt"
+                                       << ""
+                                       << "arin-noreferral.txt" << L{} << 0 << QList<int>{1, 0, 0};
+    QTest::newRow("RIPE referral, two blanks (ARIN today)")
+        << "arin-referral-ripe-two-blanks.txt"
+        << "ripe-answer.txt"
+        << "ripe-answer.txt" << L{RipeNotice} << 2 << QList<int>{1, 0, 1};
+    QTest::newRow("RIPE referral, one blank (older capture)")
+        << "arin-referral-ripe.txt"
+        << "ripe-answer.txt"
+        << "ripe-answer.txt" << L{RipeNotice} << 2 << QList<int>{1, 0, 1};
+    // APNIC's answer names its own server and is shown, not asked for again.
+    QTest::newRow("APNIC host anywhere in ARIN's answer")
+        << "arin-referral-apnic.txt"
+        << ""
+        << "apnic-answer.txt" << L{ApnicNotice} << 1 << QList<int>{1, 1, 0};
+    QTest::newRow("both rules: APNIC") << "arin-both-rules.txt"
+                                       << "ripe-answer.txt"
+                                       << "apnic-answer.txt" << L{ApnicNotice} << 1 << QList<int>{1, 1, 0};
+    QTest::newRow("RIPE answer naming the APNIC host")
+        << "arin-referral-ripe-two-blanks.txt"
+        << "ripe-answer-names-apnic.txt"
+        << "apnic-answer.txt" << L{RipeNotice, ApnicNotice} << 1 << QList<int>{1, 1, 1};
+    QTest::newRow("referral to LACNIC is not followed")
+        << "arin-referral-lacnic.txt"
+        << ""
+        << "arin-referral-lacnic.txt" << L{} << 0 << QList<int>{1, 0, 0};
+}
+
+void TestIpLookupE2e::redirects() {
+    QFETCH(QString, arinAnswer);
+    QFETCH(QString, ripeAnswer);
+    QFETCH(QString, shownAnswer);
+    QFETCH(QList<QByteArray>, notices);
+    QFETCH(QList<int>, queries);
+
+    arin->SetDefaultAnswer({fixture(arinAnswer)});
+    apnic->SetDefaultAnswer({fixture(QStringLiteral("apnic-answer.txt"))});
+    if (!ripeAnswer.isEmpty())
+        ripe->SetDefaultAnswer({fixture(ripeAnswer)});
+
+    Harness h;
+    // During a redirect the pointer is back to the default (no batch search runs)
+    // while the lookup still counts as running.
+    QList<bool> busyAtNotice, runningAtNotice;
+    QObject::connect(&h.engine, &IpLookup::StateChanged, &h.engine, [&] {
+        const QByteArray &result = h.engine.State().result;
+        if (result == RipeNotice || result == ApnicNotice) {
+            busyAtNotice.append(h.pointer.IsBusy());
+            runningAtNotice.append(h.shared.IPLookupRunning && !h.engine.State().inputsEnabled &&
+                                   h.engine.State().caption == QStringLiteral("&Stop"));
+        }
+    });
+    h.Search(QStringLiteral("130.66.76.222"));
+    QVERIFY(h.shared.IPLookupRunning);
+    QVERIFY(h.pointer.IsBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 10000);
+
+    QCOMPARE(h.engine.State().result, shownFromLf(fixture(shownAnswer)));
+    QCOMPARE(h.Notices(), notices);
+    QCOMPARE(h.beeps, notices.size() + 1); // one beep per server's answer
+    QTEST(h.engine.State().registry, "registry");
+    QCOMPARE(
+        QList<int>({int(arin->Queries().size()), int(apnic->Queries().size()), int(ripe->Queries().size())}),
+        queries);
+    QCOMPARE(busyAtNotice, QList<bool>(notices.size(), false));
+    QCOMPARE(runningAtNotice, QList<bool>(notices.size(), true));
+    QVERIFY(h.prompter.Messages().isEmpty());
+    checkIdle(h);
+    QCOMPARE(h.engine.State().history, QStringList{QStringLiteral("130.66.76.222")});
+}
+
+void TestIpLookupE2e::querySentAsTypedToEveryServer() {
+    arin->SetDefaultAnswer({fixture(QStringLiteral("arin-referral-ripe-two-blanks.txt"))});
+    ripe->SetDefaultAnswer({fixture(QStringLiteral("ripe-answer-names-apnic.txt"))});
+    apnic->SetDefaultAnswer({fixture(QStringLiteral("apnic-answer.txt"))});
+    Harness h;
+    h.Search(QStringLiteral("  n 130.66.76.222 "));
+    QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 10000);
+    const QList<QByteArray> expected{QByteArray("  n 130.66.76.222 \r\n")};
+    QCOMPARE(arin->Received(), expected);
+    QCOMPARE(ripe->Received(), expected);
+    QCOMPARE(apnic->Received(), expected);
+    QCOMPARE(h.engine.State().history, QStringList{QStringLiteral("  n 130.66.76.222 ")});
+}
+
+void TestIpLookupE2e::busyPointerThroughRedirect() {
+    // While a batch search runs, the redirect leaves the busy pointer alone; the end
+    // of the lookup returns it to the default all the same.
+    arin->SetDefaultAnswer({fixture(QStringLiteral("arin-referral-ripe-two-blanks.txt"))});
+    ripe->SetDefaultAnswer({fixture(QStringLiteral("ripe-answer.txt"))});
+    Harness h;
+    h.shared.ListBusy = true;
+    bool busyAtNotice = false;
+    QObject::connect(&h.engine, &IpLookup::StateChanged, &h.engine, [&] {
+        if (h.engine.State().result == RipeNotice)
+            busyAtNotice = h.pointer.IsBusy();
+    });
+    h.Search(QStringLiteral("130.66.76.222"));
+    QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 10000);
+    QVERIFY(busyAtNotice);
+    QVERIFY(!h.pointer.IsBusy());
+}
+
+void TestIpLookupE2e::lineEnds_data() {
+    QTest::addColumn<QByteArray>("served");
+    QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray lf = fixture(QStringLiteral("arin-noreferral.txt"));
+    QByteArray crlf = lf;
+    crlf.replace("\n", "\r\n");
+    QByteArray crcrlf = lf;
+    crcrlf.replace("\n", "\r\r\n");
+    QVERIFY(lf.startsWith("#\n# The following results"));
+    QTest::newRow("LF only: CR LF") << lf << 0 << crlf;
+    QTest::newRow("CR LF: CR CR LF") << crlf << 0 << crcrlf;
+    // Pieces of 7 bytes split many CR LF pairs between two arrivals.
+    QTest::newRow("CR LF in small pieces") << crlf << 7 << crcrlf;
+    QTest::newRow("LF only in single bytes") << lf << 1 << crlf;
+}
+
+void TestIpLookupE2e::lineEnds() {
+    QFETCH(QByteArray, served);
+    QFETCH(int, pieceSize);
+    FakeWhoisServer::Answer answer{served};
+    answer.pieceSize = pieceSize;
+    arin->SetDefaultAnswer(answer);
+    Harness h;
+    h.Search(QStringLiteral("4.2.2.1"));
+    QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 20000);
+    QTEST(h.engine.State().result, "expected");
+    QCOMPARE(h.beeps, 1);
+}
+
+void TestIpLookupE2e::stopDuringRedirectLeavesNotice() {
+    arin->SetAnswer("130.66.76.222", {fixture(QStringLiteral("arin-referral-ripe-two-blanks.txt"))});
+    arin->SetAnswer("4.2.2.1", {fixture(QStringLiteral("arin-noreferral.txt"))});
+    // RIPE sends its first lines, then nothing more for a minute.
+    FakeWhoisServer::Answer slow{fixture(QStringLiteral("ripe-answer.txt"))};
+    slow.pieceSize = 200;
+    slow.pieceDelayMs = 60000;
+    ripe->SetDefaultAnswer(slow);
+    Harness h;
+    h.Search(QStringLiteral("130.66.76.222"));
+    QTRY_COMPARE_WITH_TIMEOUT(ripe->Queries().size(), 1, 10000);
+    QTRY_COMPARE(h.engine.State().result, RipeNotice);
+    QTest::qWait(200); // the first piece arrives
+    QCOMPARE(h.engine.State().caption, QStringLiteral("&Stop"));
+    QCOMPARE(h.engine.State().registry, int(Registry::Ripe));
+
+    h.engine.cmdSearch2_Click(); // Stop
+    checkIdle(h);
+    QCOMPARE(h.engine.State().result, RipeNotice);
+    QCOMPARE(h.engine.State().registry, int(Registry::Arin));
+    QCOMPARE(h.beeps, 1);
+    QTRY_COMPARE(ripe->OpenConnections(), 0);
+
+    // The partial answer went with the stop: the next lookup shows only its own.
+    h.Search(QStringLiteral("4.2.2.1"));
+    QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 10000);
+    QCOMPARE(h.engine.State().result, shownFromLf(fixture(QStringLiteral("arin-noreferral.txt"))));
+    QVERIFY(h.prompter.Messages().isEmpty());
+}
+
+void TestIpLookupE2e::newLookupInPlaceOfRunningOne() {
+    // Showing the tab again offers "&Search" while a lookup runs; pressing it starts
+    // a new lookup in place of the running one, which must not inherit its bytes.
+    FakeWhoisServer::Answer stalled{fixture(QStringLiteral("arin-referral-ripe-two-blanks.txt"))};
+    stalled.pieceSize = 300;
+    stalled.pieceDelayMs = 60000;
+    arin->SetAnswer("130.66.76.222", stalled);
+    arin->SetAnswer("4.2.2.1", {fixture(QStringLiteral("arin-noreferral.txt"))});
+    ripe->SetDefaultAnswer({fixture(QStringLiteral("ripe-answer.txt"))});
+    Harness h;
+    h.Search(QStringLiteral("130.66.76.222"));
+    QTRY_COMPARE_WITH_TIMEOUT(arin->Queries().size(), 1, 10000);
+    QTest::qWait(200); // the first piece, with no line the rules act on, arrives
+
+    h.engine.SetViewReader([](IpLookupState &state) {
+        state.caption = QStringLiteral("&Search"); // the tab rules on showing the tab
+        state.query = QStringLiteral("4.2.2.1");
+    });
+    h.engine.cmdSearch2_Click();
+    QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 10000);
+    QCOMPARE(h.engine.State().result, shownFromLf(fixture(QStringLiteral("arin-noreferral.txt"))));
+    QCOMPARE(h.beeps, 1);
+    QCOMPARE(ripe->ConnectionCount(), 0);
+    QCOMPARE(h.engine.State().history,
+             (QStringList{QStringLiteral("4.2.2.1"), QStringLiteral("130.66.76.222")}));
+}
+
+void TestIpLookupE2e::refusedConnection_data() {
+    QTest::addColumn<bool>("atRedirect");
+    QTest::newRow("ARIN refuses") << false;
+    QTest::newRow("RIPE refuses the redirect") << true;
+}
+
+void TestIpLookupE2e::refusedConnection() {
+    QFETCH(bool, atRedirect);
+    arin->SetDefaultAnswer({fixture(QStringLiteral("arin-referral-ripe-two-blanks.txt"))});
+    ripe.reset();
+    if (!atRedirect)
+        arin.reset();
+    Harness h;
+    h.Search(QStringLiteral("130.66.76.222"));
+    QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 10000);
+    QCOMPARE(h.prompter.Texts(),
+             QStringList{
+                 QStringLiteral("The following Winsock error occurred: Connection is forcefully rejected")});
+    QCOMPARE(h.prompter.Messages().first().icon, platform::Prompter::Icon::Exclamation);
+    QCOMPARE(h.prompter.Messages().first().title, QStringLiteral("Tarnlook"));
+    checkIdle(h);
+    // The box keeps what it showed: empty, or the redirect notice.
+    QCOMPARE(h.engine.State().result, atRedirect ? RipeNotice : QByteArray());
+    QCOMPARE(h.beeps, atRedirect ? 1 : 0);
+}
+
+void TestIpLookupE2e::connectFailingAtOnce_data() {
+    QTest::addColumn<bool>("atRedirect");
+    QTest::newRow("first connect") << false;
+    QTest::newRow("connect of a redirect") << true;
+}
+
+void TestIpLookupE2e::connectFailingAtOnce() {
+    // An application proxy that cannot carry a plain TCP connection makes the socket
+    // layer refuse a connect to a host name before it returns.
+    QFETCH(bool, atRedirect);
+    const QNetworkProxy unusable(QNetworkProxy::HttpCachingProxy, QStringLiteral("127.0.0.1"), 3128);
+    arin->SetDefaultAnswer({fixture(QStringLiteral("arin-referral-ripe-two-blanks.txt"))});
+    ripe->SetDefaultAnswer({fixture(QStringLiteral("ripe-answer.txt"))});
+    if (atRedirect)
+        connect(arin.get(), &FakeWhoisServer::QueryReceived, this,
+                [unusable] { QNetworkProxy::setApplicationProxy(unusable); });
+    else
+        QNetworkProxy::setApplicationProxy(unusable);
+    Harness h;
+    bool endedInsideConnect = false;
+    h.Search(QStringLiteral("130.66.76.222"));
+    if (!atRedirect)
+        endedInsideConnect = h.Idle(); // the click itself ended the lookup
+    QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 10000);
+    QCOMPARE(endedInsideConnect, !atRedirect);
+    QCOMPARE(h.prompter.Texts(),
+             QStringList{QStringLiteral(
+                 "The following Winsock error occurred: Operation on socket is not supported")});
+    checkIdle(h);
+    QCOMPARE(h.engine.State().result, atRedirect ? RipeNotice : QByteArray());
+    QCOMPARE(ripe->ConnectionCount(), 0);
+}
+
+void TestIpLookupE2e::hugeAnswerEndsWithMessage() {
+    // A server that streams more than any WHOIS answer holds.
+    const QByteArray line(79, 'x');
+    QByteArray flood;
+    while (flood.size() <= IpLookup::AnswerLimit)
+        flood += line + '\n';
+    FakeWhoisServer::Answer answer{flood};
+    answer.closeAfter = false;
+    arin->SetDefaultAnswer(answer);
+    Harness h;
+    h.Search(QStringLiteral("4.2.2.1"));
+    QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 20000);
+    QCOMPARE(h.prompter.Texts(), QStringList{IpLookup::TooLargeMessage()});
+    checkIdle(h);
+    QCOMPARE(h.engine.State().result, QByteArray());
+    QCOMPARE(h.beeps, 0);
+    QTRY_COMPARE(arin->OpenConnections(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestIpLookupE2e)
+#include "tst_iplookup_e2e.moc"

@@ -1,0 +1,324 @@
+#include "main/iplookup/IpLookupTab.h"
+#include "platform/MousePointer.h"
+#include "platform/ScriptedPrompter.h"
+#include "tests/support/FakeWhoisServer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+// The IP Lookup tab's binding on standalone widgets, against fake servers on
+// loopback (127.0.0.1 as ARIN, 127.0.0.2 as RIPE, one free port for both).
+class TestIpLookupTab : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void history_data();
+    void history();
+    void clearedHistoryStaysCleared();
+    void blankQuery_data();
+    void blankQuery();
+    void addrscopeWhileStopShowsStops();
+    void addrscopeFromAnotherTabStartsAnew();
+    void widgetsThroughRedirect();
+    void tabRulesCaptionIsNotUndone();
+    void answerDecodedForDisplay_data();
+    void answerDecodedForDisplay();
+};
+
+namespace {
+
+QByteArray fixture(const QString &name) {
+    return FakeWhoisServer::ReadFixture(QStringLiteral("ip/") + name);
+}
+
+// ARIN's referral to RIPE, pointing at the fake RIPE's address.
+QByteArray referralToFakeRipe() {
+    return fixture(QStringLiteral("arin-referral-ripe-two-blanks.txt"))
+        .replace("whois.ripe.net", "127.0.0.2");
+}
+
+FakeWhoisServer::Answer stalled(const QByteArray &text = QByteArray()) {
+    FakeWhoisServer::Answer answer{text};
+    answer.replyDelayMs = 60000;
+    return answer;
+}
+
+QStringList hosts(int count) {
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(QStringLiteral("host%1.example").arg(i));
+    return list;
+}
+
+QStringList itemsOf(const QComboBox &box) {
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i)
+        items.append(box.itemText(i));
+    return items;
+}
+
+// The tab's widgets and what the window around them does: its tab rules set the
+// button's caption and tell the binding which tab is shown.
+struct Tab {
+    QWidget window;
+    QComboBox *txtIn2 = new QComboBox(&window);
+    QPushButton *cmdSearch2 = new QPushButton(QStringLiteral("&Search"), &window);
+    QComboBox *Combo3 = new QComboBox(&window);
+    QPlainTextEdit *txtResult2 = new QPlainTextEdit(&window);
+
+    platform::ScriptedPrompter prompter;
+    platform::MousePointer pointer;
+    SharedState shared;
+    ServerSettings servers;
+    IpLookup engine;
+    QPushButton *cancelButton = nullptr;
+    std::unique_ptr<IpLookupTab> tab;
+    bool tabShown = true;
+
+    explicit Tab(quint16 port) : engine(prompter, shared, serversFor(servers), {}) {
+        auto *layout = new QVBoxLayout(&window);
+        for (QWidget *w : {static_cast<QWidget *>(txtIn2), static_cast<QWidget *>(cmdSearch2),
+                           static_cast<QWidget *>(Combo3), static_cast<QWidget *>(txtResult2)})
+            layout->addWidget(w);
+        txtIn2->setEditable(true);
+        Combo3->setVisible(false);
+        txtResult2->setReadOnly(true);
+        shared.pointer = &pointer;
+        engine.SetWhoisPort(port);
+        tab = std::make_unique<IpLookupTab>(IpLookupTabWidgets{txtIn2, cmdSearch2, Combo3, txtResult2},
+                                            engine, [this](QPushButton *b) { cancelButton = b; });
+        engine.SetTabSelector([this] {
+            if (!tabShown)
+                ShowTab(2);
+        });
+        tab->TabShown(true);
+        window.show();
+    }
+    static const ServerSettings &serversFor(ServerSettings &s) {
+        s.ArinServer = QStringLiteral("127.0.0.1");
+        s.RipeServer = QStringLiteral("127.0.0.2");
+        s.ApnicServer = QStringLiteral("127.0.0.3");
+        return s;
+    }
+    void ShowTab(int index) {
+        tabShown = index == 2;
+        cmdSearch2->setText(tabShown ? QStringLiteral("&Search") : QStringLiteral("Search"));
+        tab->TabShown(tabShown);
+    }
+    void Search(const QString &query) {
+        txtIn2->setEditText(query);
+        cmdSearch2->click();
+    }
+    bool Idle() const { return !shared.IPLookupRunning; }
+};
+
+} // namespace
+
+static std::unique_ptr<FakeWhoisServer> arin, ripe;
+
+void TestIpLookupTab::init() {
+    arin = std::make_unique<FakeWhoisServer>();
+    QVERIFY(arin->Listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    ripe = std::make_unique<FakeWhoisServer>();
+    QVERIFY(ripe->Listen(QHostAddress(QStringLiteral("127.0.0.2")), arin->Port()));
+    arin->SetDefaultAnswer({fixture(QStringLiteral("arin-noreferral.txt"))});
+}
+
+void TestIpLookupTab::cleanup() {
+    arin.reset();
+    ripe.reset();
+}
+
+void TestIpLookupTab::history_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("21 entries: the oldest goes")
+        << hosts(21) << "192.0.2.7" << (QStringList{"192.0.2.7"} + hosts(20));
+    QStringList moved = hosts(21);
+    moved.removeAt(7);
+    QTest::newRow("repeat in other letter case moves to the top")
+        << hosts(21) << "HOST7.Example" << (QStringList{"HOST7.Example"} + moved);
+    QTest::newRow("blanks kept") << QStringList{"192.0.2.7"} << " 192.0.2.7 "
+                                 << QStringList{" 192.0.2.7 ", "192.0.2.7"};
+}
+
+void TestIpLookupTab::history() {
+    QFETCH(QStringList, before);
+    QFETCH(QString, query);
+    Tab t(arin->Port());
+    t.txtIn2->addItems(before);
+    t.Search(query);
+    QTRY_VERIFY_WITH_TIMEOUT(t.Idle(), 10000);
+    QTEST(itemsOf(*t.txtIn2), "after");
+    QCOMPARE(t.txtIn2->currentText(), query);
+    QCOMPARE(arin->Queries(), QList<QByteArray>{query.toUtf8()});
+}
+
+void TestIpLookupTab::clearedHistoryStaysCleared() {
+    // "Clear Search History" empties the box while a lookup runs; the lookup's end
+    // must not bring the entries back.
+    FakeWhoisServer::Answer slow{fixture(QStringLiteral("arin-noreferral.txt"))};
+    slow.replyDelayMs = 300;
+    arin->SetDefaultAnswer(slow);
+    Tab t(arin->Port());
+    t.txtIn2->addItems(hosts(3));
+    t.Search(QStringLiteral("192.0.2.7"));
+    QCOMPARE(t.txtIn2->count(), 4);
+    t.txtIn2->clear();
+    t.txtIn2->clearEditText();
+    QTRY_VERIFY_WITH_TIMEOUT(t.Idle(), 10000);
+    QCOMPARE(t.txtIn2->count(), 0);
+    QCOMPARE(t.txtIn2->currentText(), QString());
+}
+
+void TestIpLookupTab::blankQuery_data() {
+    QTest::addColumn<bool>("running");
+    QTest::newRow("idle") << false;
+    QTest::newRow("while &Stop shows") << true;
+}
+
+void TestIpLookupTab::blankQuery() {
+    QFETCH(bool, running);
+    arin->SetDefaultAnswer(stalled());
+    Tab t(arin->Port());
+    if (running) {
+        t.Search(QStringLiteral("192.0.2.7"));
+        QTRY_COMPARE(arin->Queries().size(), 1);
+    }
+    const QString caption = t.cmdSearch2->text();
+    const QStringList history = itemsOf(*t.txtIn2);
+    t.tab->AddrscopeLookup(QStringLiteral("   "));
+    QCOMPARE(t.prompter.Texts(), QStringList{QStringLiteral("You did not enter a query to be searched.")});
+    QCOMPARE(t.prompter.Messages().first().icon, platform::Prompter::Icon::Exclamation);
+    QCOMPARE(t.cmdSearch2->text(), caption);
+    QCOMPARE(t.shared.IPLookupRunning, running);
+    QCOMPARE(t.txtIn2->isEnabled(), !running);
+    QCOMPARE(itemsOf(*t.txtIn2), history);
+    QTest::qWait(50);
+    QCOMPARE(arin->ConnectionCount(), running ? 1 : 0);
+    QCOMPARE(arin->OpenConnections(), running ? 1 : 0);
+}
+
+void TestIpLookupTab::addrscopeWhileStopShowsStops() {
+    arin->SetDefaultAnswer(stalled());
+    Tab t(arin->Port());
+    t.Search(QStringLiteral("192.0.2.7"));
+    QTRY_COMPARE(arin->Queries().size(), 1);
+    QCOMPARE(t.cmdSearch2->text(), QStringLiteral("&Stop"));
+    QCOMPARE(t.cancelButton, t.cmdSearch2);
+
+    t.tab->AddrscopeLookup(QStringLiteral("  198.51.100.1 "));
+    QVERIFY(t.Idle());
+    QCOMPARE(t.txtIn2->currentText(), QStringLiteral("198.51.100.1"));
+    QCOMPARE(t.cmdSearch2->text(), QStringLiteral("&Search"));
+    QVERIFY(t.txtIn2->isEnabled());
+    QVERIFY(t.Combo3->isEnabled());
+    QCOMPARE(t.cancelButton, nullptr);
+    QVERIFY(!t.pointer.IsBusy());
+    QCOMPARE(itemsOf(*t.txtIn2), QStringList{QStringLiteral("192.0.2.7")});
+    QVERIFY(t.prompter.Messages().isEmpty());
+    QTRY_COMPARE(arin->OpenConnections(), 0);
+    QTest::qWait(50);
+    QCOMPARE(arin->ConnectionCount(), 1);
+}
+
+void TestIpLookupTab::addrscopeFromAnotherTabStartsAnew() {
+    // With another tab shown, selecting the IP Lookup tab offers "&Search", so the
+    // address starts a new lookup in place of the running one.
+    arin->SetAnswer("192.0.2.7", stalled(fixture(QStringLiteral("arin-referral-apnic.txt"))));
+    arin->SetAnswer("198.51.100.1", {fixture(QStringLiteral("arin-noreferral.txt"))});
+    Tab t(arin->Port());
+    t.Search(QStringLiteral("192.0.2.7"));
+    QTRY_COMPARE(arin->Queries().size(), 1);
+    t.ShowTab(0);
+    QCOMPARE(t.cmdSearch2->text(), QStringLiteral("Search"));
+
+    t.tab->AddrscopeLookup(QStringLiteral("198.51.100.1"));
+    QVERIFY(t.tabShown);
+    QCOMPARE(t.cmdSearch2->text(), QStringLiteral("&Stop"));
+    QTRY_VERIFY_WITH_TIMEOUT(t.Idle(), 10000);
+    QCOMPARE(arin->Queries(), (QList<QByteArray>{"192.0.2.7", "198.51.100.1"}));
+    QCOMPARE(t.txtResult2->toPlainText(),
+             QString::fromLatin1(fixture(QStringLiteral("arin-noreferral.txt"))));
+    QCOMPARE(itemsOf(*t.txtIn2), (QStringList{QStringLiteral("198.51.100.1"), QStringLiteral("192.0.2.7")}));
+}
+
+void TestIpLookupTab::widgetsThroughRedirect() {
+    arin->SetDefaultAnswer({referralToFakeRipe()});
+    FakeWhoisServer::Answer slowRipe{fixture(QStringLiteral("ripe-answer.txt"))};
+    slowRipe.replyDelayMs = 500;
+    ripe->SetDefaultAnswer(slowRipe);
+    Tab t(arin->Port());
+    t.Combo3->setCurrentIndex(2); // the registry asked last time
+    t.Search(QStringLiteral("130.66.76.222"));
+    QCOMPARE(t.Combo3->currentText(), QStringLiteral("ARIN"));
+    QCOMPARE(t.window.focusWidget(), t.cmdSearch2);
+    QVERIFY(!t.txtIn2->isEnabled());
+    QVERIFY(!t.Combo3->isEnabled());
+    QCOMPARE(t.cancelButton, t.cmdSearch2);
+
+    QTRY_COMPARE_WITH_TIMEOUT(ripe->Queries().size(), 1, 10000);
+    QCOMPARE(t.Combo3->currentText(), QStringLiteral("RIPE"));
+    QCOMPARE(t.txtResult2->toPlainText(), QStringLiteral("IP resides on RIPE network, redirecting..."));
+    QCOMPARE(t.cmdSearch2->text(), QStringLiteral("&Stop"));
+    QVERIFY(!t.txtIn2->isEnabled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(t.Idle(), 10000);
+    // CR CR LF in the box shows as one line break, as the answer's own lines.
+    QCOMPARE(t.txtResult2->toPlainText(), QString::fromLatin1(fixture(QStringLiteral("ripe-answer.txt"))));
+    QCOMPARE(t.Combo3->currentText(), QStringLiteral("RIPE"));
+    QCOMPARE(t.cmdSearch2->text(), QStringLiteral("&Search"));
+    QVERIFY(t.txtIn2->isEnabled());
+    QVERIFY(t.Combo3->isEnabled());
+    QCOMPARE(t.cancelButton, nullptr);
+    QCOMPARE(t.window.focusWidget(), t.txtIn2);
+}
+
+void TestIpLookupTab::tabRulesCaptionIsNotUndone() {
+    // The tab rules set "Search" when another tab is shown; the engine's later
+    // changes (a redirect notice) must not put "&Stop" back.
+    FakeWhoisServer::Answer slowArin{referralToFakeRipe()};
+    slowArin.replyDelayMs = 200;
+    arin->SetDefaultAnswer(slowArin);
+    FakeWhoisServer::Answer slowRipe{fixture(QStringLiteral("ripe-answer.txt"))};
+    slowRipe.replyDelayMs = 500;
+    ripe->SetDefaultAnswer(slowRipe);
+    Tab t(arin->Port());
+    t.Search(QStringLiteral("130.66.76.222"));
+    t.ShowTab(0);
+    QTRY_COMPARE_WITH_TIMEOUT(ripe->Queries().size(), 1, 10000);
+    QCOMPARE(t.txtResult2->toPlainText(), QStringLiteral("IP resides on RIPE network, redirecting..."));
+    QCOMPARE(t.cmdSearch2->text(), QStringLiteral("Search"));
+    QTRY_VERIFY_WITH_TIMEOUT(t.Idle(), 10000);
+    QCOMPARE(t.cmdSearch2->text(), QStringLiteral("Search"));
+    QVERIFY(t.window.focusWidget() != t.txtIn2);
+}
+
+void TestIpLookupTab::answerDecodedForDisplay_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("UTF-8") << QByteArray("descr:  Z\xc3\xbcrich\r\n")
+                           << QStringLiteral("descr:  Z\u00fcrich\n");
+    QTest::newRow("Windows-1252") << QByteArray("descr:  Z\xfcrich \x80\n")
+                                  << QStringLiteral("descr:  Z\u00fcrich \u20ac\n");
+}
+
+void TestIpLookupTab::answerDecodedForDisplay() {
+    QFETCH(QByteArray, answer);
+    arin->SetDefaultAnswer({answer});
+    Tab t(arin->Port());
+    t.Search(QStringLiteral("192.0.2.7"));
+    QTRY_VERIFY_WITH_TIMEOUT(t.Idle(), 10000);
+    QTEST(t.txtResult2->toPlainText(), "shown");
+}
+
+QTEST_MAIN(TestIpLookupTab)
+#include "tst_iplookuptab.moc"
