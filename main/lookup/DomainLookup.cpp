@@ -101,10 +101,8 @@ void DomainLookup::search() {
     }
     const QString typed = TypedExtension(m_state.boxes.name, m_state.boxes.Chosen());
 
-    WhoisAnswer.clear();
-    ReferralPhase = false;
-
     if (IsRegistryExtension(typed)) {
+        startAfresh();
         const LookupBoxes before = m_state.boxes;
         MoveRegistryExtension(m_state.boxes, typed);
         if (m_state.boxes.name != before.name)
@@ -145,6 +143,7 @@ void DomainLookup::startPerExtension(const QString &typed) {
     }
     // One lookup at a time: a registry lookup still running ends here.
     sckWhois.Close();
+    startAfresh();
 
     if (boxes.name != m_state.boxes.name)
         ++m_state.serials.name;
@@ -160,6 +159,13 @@ void DomainLookup::startPerExtension(const QString &typed) {
     sckIntlWhois.Connect(server, m_options.port);
     log(QStringLiteral("Connected international TLD socket to %1.").arg(server));
     finishStart(Path::PerExtension);
+}
+
+// Every lookup starts in the registry phase with an empty answer. This waits until the
+// lookup is sure to start, so that a rejected search leaves a running lookup intact.
+void DomainLookup::startAfresh() {
+    WhoisAnswer.clear();
+    ReferralPhase = false;
 }
 
 void DomainLookup::finishStart(Path path) {

@@ -89,6 +89,7 @@ private:
     void search();
     void stop();
     void startPerExtension(const QString &typed);
+    void startAfresh();
     void finishStart(Path path);
 
     void sckWhois_Connect();

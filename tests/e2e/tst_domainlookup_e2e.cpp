@@ -64,6 +64,7 @@ private slots:
     void serverThatNeverCloses();
     void answerTooLarge();
     void newLookupTakesThePlaceOfARunningOne();
+    void rejectedSearchLeavesTheRunningLookup();
 };
 
 void TestDomainLookupE2E::lookups() {
@@ -195,6 +196,36 @@ void TestDomainLookupE2E::newLookupTakesThePlaceOfARunningOne() {
     QTRY_COMPARE(fakes.at(1)->OpenConnections(), 0);
     QTest::qWait(500);
     QCOMPARE(lookup.beeps, 2);
+}
+
+// A search that ends with the invalid-extension message while a lookup runs (the
+// search list's lookup action can put any name into the disabled box) must not strand
+// the running lookup: it ends as it would have, and the boxes are enabled again.
+void TestDomainLookupE2E::rejectedSearchLeavesTheRunningLookup() {
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kRegistry, {}, {}}, {kMarkmonitor, {}, {}}}, fakes));
+    fakes.at(0)->SetAnswer("=google.com", {Fixture("lookup/verisign-referral-google.com.txt")});
+    FakeWhoisServer::Answer slow{Fixture("lookup/markmonitor-google.com.txt")};
+    slow.replyDelayMs = 300;
+    fakes.at(1)->SetDefaultAnswer(slow);
+
+    Lookup lookup;
+    QSignalSpy ended(&lookup.engine, &DomainLookup::LookupEnded);
+    lookup.engine.State().boxes.name = "google.com";
+    lookup.engine.cmdSearch_Click();
+    QTRY_COMPARE(fakes.at(1)->Queries().size(), 1); // asking the registrar now
+
+    lookup.engine.State().caption = QStringLiteral("&Search");
+    lookup.engine.State().boxes.name = "example.zz";
+    lookup.engine.cmdSearch_Click();
+    QCOMPARE(lookup.prompter.Texts(),
+             QStringList{"You have entered an invalid extension. The search will now end."});
+    QVERIFY(lookup.engine.LookupInProgress());
+
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(lookup.engine.State().result, ExpandLineFeeds(Fixture("lookup/markmonitor-google.com.txt")));
+    QVERIFY(lookup.engine.State().boxesEnabled);
+    QVERIFY(!lookup.pointer.IsBusy());
 }
 
 QTEST_GUILESS_MAIN(TestDomainLookupE2E)

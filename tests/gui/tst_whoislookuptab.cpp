@@ -26,7 +26,9 @@ const QByteArray kTable = "#1\r\n"
                           "de\t127.0.0.1\tStatus: free\thttps://reg.test/%{DOMAIN}\r\n"
                           "co.uk\t127.0.0.1\tNo match for\thttps://reg.test/%{DOMAIN}\r\n"
                           "uk\t127.0.0.1\tNo match for\thttps://reg.test/%{DOMAIN}\r\n"
-                          "pt\t127.0.0.1\t!Estado / Status: ACTIVE\thttps://reg.test/%{DOMAIN}\r\n";
+                          "pt\t127.0.0.1\t!Estado / Status: ACTIVE\thttps://reg.test/%{DOMAIN}\r\n"
+                          "co.za\t127.0.0.1\tAvailable\thttps://reg.test/%{DOMAIN}\r\n"
+                          "org.za\t127.0.0.1\tNo such domain\thttps://reg.test/%{DOMAIN}\r\n";
 
 struct Tab {
     ExtensionTable table;
@@ -123,6 +125,9 @@ private slots:
     void referralShowsTheRegistrarsAnswer();
     void answersAreShownDecoded_data();
     void answersAreShownDecoded();
+    void judgedByTheAskedEntrysMarker_data();
+    void judgedByTheAskedEntrysMarker();
+    void tableReloadedWhileLookingUp();
     void stopThenNewLookup();
     void searchPressedAgainAfterLeavingTheTab();
     void closeWhileAnotherTabIsShown();
@@ -246,6 +251,60 @@ void TestWhoisLookupTab::answersAreShownDecoded() {
     QCOMPARE(shown, QString::fromUtf8(FakeWhoisServer::ReadFixture("lookup/dnspt-registered.txt"))
                         .replace(QLatin1String("\r\n"), QLatin1String("\n")));
     QCOMPARE(tab.txtResult->document()->blockCount(), int(answer.count('\n')) + 1);
+}
+
+void TestWhoisLookupTab::judgedByTheAskedEntrysMarker_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("shown");
+    // org.za's server is asked; co.za, the first entry ending in za, must not judge.
+    QTest::newRow("org.za's marker") << "example.org.za"
+                                     << ".com" << QByteArray("No such domain\n")
+                                     << "The domain is not registered.";
+    QTest::newRow("co.za's marker in org.za's answer")
+        << "example"
+        << ".org.za" << QByteArray("Available: no\n") << "Available: no\n";
+    QTest::newRow("co.za's own marker")
+        << "example.co.za"
+        << ".com" << QByteArray("Available\n") << "The domain is not registered.";
+    QTest::newRow("! marker text absent")
+        << "example.pt"
+        << ".com" << QByteArray("example.pt no match") << "The domain is not registered.";
+    QTest::newRow("! marker text present, other case")
+        << "example.pt"
+        << ".com" << QByteArray("estado / status: active\n") << "estado / status: active\n";
+    QTest::newRow("marker in another case")
+        << "example.de"
+        << ".com" << QByteArray("STATUS: FREE\n") << "The domain is not registered.";
+}
+
+void TestWhoisLookupTab::judgedByTheAskedEntrysMarker() {
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, answer);
+    Tab tab;
+    QVERIFY(tab.Listen());
+    tab.server.SetDefaultAnswer(quick(answer));
+    tab.Type(typed, chosen);
+    tab.cmdSearch->click();
+    QTRY_VERIFY(!tab.Running());
+    QTEST(tab.txtResult->toPlainText(), "shown");
+}
+
+// The window may replace the table while a lookup runs; the lookup is judged by the
+// marker of the entry it asked.
+void TestWhoisLookupTab::tableReloadedWhileLookingUp() {
+    Tab tab;
+    QVERIFY(tab.Listen());
+    FakeWhoisServer::Answer answer = quick("Status: free\n");
+    answer.replyDelayMs = 100;
+    tab.server.SetDefaultAnswer(answer);
+    tab.Type("example.de", ".com");
+    tab.cmdSearch->click();
+    tab.table.LoadText("de\t127.0.0.1\tNot found\thttps://reg.test/\r\n");
+    QTRY_VERIFY(!tab.Running());
+    QCOMPARE(tab.txtResult->toPlainText(), QStringLiteral("The domain is not registered."));
 }
 
 void TestWhoisLookupTab::stopThenNewLookup() {
