@@ -48,7 +48,7 @@ class DomainLookup final : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        quint16 port = ServerSettings::WhoisPort;
+        quint16 port = ServerSettings::WhoisPort; // tests outside a network namespace use another
         // An answer larger than this ends the lookup with a message.
         qsizetype maxAnswerBytes = 4 * 1024 * 1024;
         // A server silent this long (connecting or answering) ends the lookup with the
