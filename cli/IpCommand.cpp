@@ -1,6 +1,6 @@
 #include "cli/IpCommand.h"
 
-#include "main/iplookup/DecodeIpAnswer.h"
+#include "main/lookup/AnswerText.h"
 #include "main/iplookup/IpLookup.h"
 #include "platform/Prompter.h"
 
@@ -30,7 +30,7 @@ private:
 // The result box's text for a terminal: each line end the box holds as one "\n",
 // and a "\n" at the end.
 QString boxText(const QByteArray &box) {
-    QString text = DecodeIpAnswerForDisplay(BoxLineEndsToLf(box));
+    QString text = ResultBoxText((box));
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');
     return text;

@@ -1,10 +1,12 @@
 #include "cli/CliOptions.h"
 #include "cli/IpCommand.h"
+#include "cli/WhoisCommand.h"
 
 namespace cli {
 
 const QList<Subcommand> &Subcommands() {
     static const QList<Subcommand> commands = {
+        WhoisCommand(),
         IpSubcommand(),
     };
     return commands;

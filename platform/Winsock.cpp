@@ -71,13 +71,14 @@ void Winsock::onReadyRead() {
 }
 
 void Winsock::onDisconnected() {
-    if (!m_socket)
+    QTcpSocket *const socket = m_socket;
+    if (!socket)
         return;
     // Bytes that came with the peer's close are delivered before the close itself.
-    if (m_socket->bytesAvailable() > 0)
+    if (socket->bytesAvailable() > 0)
         onReadyRead();
-    if (!m_socket)
-        return; // a handler closed or reconnected us
+    if (m_socket != socket)
+        return; // a handler closed us, or reconnected us to another server
     m_state = sckClosing;
     emit Closed();
 }

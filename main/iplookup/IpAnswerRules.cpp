@@ -35,12 +35,6 @@ void AddToIpHistory(QStringList &history, const QString &query) {
     history.insert(0, query);
 }
 
-QByteArray ApplyLfRule(const QByteArray &piece) {
-    QByteArray out = piece;
-    out.replace("\n", "\r\n");
-    return out;
-}
-
 bool MentionsHost(const QByteArray &answer, const QString &host) {
     if (host.isEmpty())
         return false;
@@ -74,20 +68,3 @@ std::optional<Registry> RedirectAfterAnswer(const QByteArray &answer, const QStr
     return std::nullopt;
 }
 
-QByteArray BoxLineEndsToLf(const QByteArray &box) {
-    QByteArray out;
-    out.reserve(box.size());
-    for (qsizetype i = 0; i < box.size(); ++i) {
-        const char c = box.at(i);
-        if (c == '\r' && i + 2 < box.size() && box.at(i + 1) == '\r' && box.at(i + 2) == '\n') {
-            out.append('\n');
-            i += 2;
-        } else if (c == '\r' && i + 1 < box.size() && box.at(i + 1) == '\n') {
-            out.append('\n');
-            i += 1;
-        } else {
-            out.append(c);
-        }
-    }
-    return out;
-}

@@ -24,11 +24,6 @@ QString TrimSpaces(const QString &text);
 // then the query is inserted as typed.
 void AddToIpHistory(QStringList &history, const QString &query);
 
-// Every LF of a received piece becomes CR LF, also one that already follows a CR,
-// so a CR LF pair becomes CR CR LF. Applied piece by piece, it gives the same bytes
-// as applied to the whole answer.
-QByteArray ApplyLfRule(const QByteArray &piece);
-
 // Whether the answer names the host anywhere, ASCII letter case ignored. An empty
 // host names nothing.
 bool MentionsHost(const QByteArray &answer, const QString &host);
@@ -44,7 +39,3 @@ bool HasReferralTo(const QByteArray &answer, const QString &host);
 // from RIPE itself.
 std::optional<Registry> RedirectAfterAnswer(const QByteArray &answer, const QString &currentHost,
                                             const QString &apnicHost, const QString &ripeHost);
-
-// The result box's text with each of its line ends (CR CR LF, CR LF) as one LF, for
-// widgets and terminals that break lines at LF.
-QByteArray BoxLineEndsToLf(const QByteArray &box);

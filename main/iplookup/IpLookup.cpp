@@ -1,5 +1,7 @@
 #include "main/iplookup/IpLookup.h"
 
+#include "main/lookup/AnswerText.h"
+
 namespace {
 
 const QString SearchCaption = QStringLiteral("&Search");
@@ -108,7 +110,7 @@ void IpLookup::sckIPWhois_Connect() {
 }
 
 void IpLookup::sckIPWhois_DataArrival(qint64) {
-    IPAnswer.append(ApplyLfRule(sckIPWhois.GetData()));
+    IPAnswer.append(ExpandLineFeeds(sckIPWhois.GetData()));
     if (IPAnswer.size() > AnswerLimit)
         endWithMessage(TooLargeMessage());
 }

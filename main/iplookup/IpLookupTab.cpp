@@ -1,6 +1,6 @@
 #include "main/iplookup/IpLookupTab.h"
 
-#include "main/iplookup/DecodeIpAnswer.h"
+#include "main/lookup/AnswerText.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -83,7 +83,7 @@ void IpLookupTab::updateWidgets() {
     }
     if (state.resultVersion != m_resultVersion) {
         m_resultVersion = state.resultVersion;
-        m_w.txtResult2->setPlainText(DecodeIpAnswerForDisplay(BoxLineEndsToLf(state.result)));
+        m_w.txtResult2->setPlainText(ResultBoxText((state.result)));
     }
     if (state.captionVersion != m_captionVersion) {
         m_captionVersion = state.captionVersion;

@@ -2,7 +2,9 @@
 
 #include "main/iplookup/IpLookup.h"
 #include "main/iplookup/IpLookupTab.h"
+#include "main/lookup/DomainLookup.h"
 #include "main/lookup/ExtensionChoosers.h"
+#include "main/lookup/WhoisLookupTab.h"
 #include "main/window/Twips.h"
 #include "platform/Prompter.h"
 
@@ -79,6 +81,15 @@ frmNewWhois::~frmNewWhois() = default;
 void frmNewWhois::BindSubsystems() {
     auto setCancel = [this](QPushButton *button) { SetCancelButton(button); };
     auto beep = [] { QApplication::beep(); };
+
+    m_domainLookup =
+        std::make_unique<DomainLookup>(m_table, m_setup.servers, m_shared, m_log, *m_setup.prompter, beep);
+    m_whoisTab = std::make_unique<WhoisLookupTab>(
+        WhoisLookupTab::Widgets{m_tabs.txtIn, m_tabs.Combo2, m_tabs.cmdSearch, m_tabs.txtResult}, *m_domainLookup,
+        setCancel);
+    StartDomainLookup = [this] { m_whoisTab->cmdSearch_Click(); };
+    connect(this, &frmNewWhois::ShownTabChanged, m_whoisTab.get(),
+            [this](int tab) { m_whoisTab->TabShown(tab == MainTabs::WhoisLookupTab); });
 
     m_ipLookup = std::make_unique<IpLookup>(*m_setup.prompter, m_shared, m_setup.servers, beep);
     m_ipTab = std::make_unique<IpLookupTab>(

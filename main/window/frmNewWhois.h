@@ -24,8 +24,10 @@ class Shell;
 // The main window: the three tabs, the menu bar, the tab and focus rules, startup,
 // the command line and the way the program ends. Each tab's work is bound in from
 // its own subsystem.
+class DomainLookup;
 class IpLookup;
 class IpLookupTab;
+class WhoisLookupTab;
 class QAbstractButton;
 class QKeyEvent;
 
@@ -61,6 +63,7 @@ public:
     platform::Shell &Shell() const { return *m_setup.shell; }
 
     IpLookup &IpLookupEngine() { return *m_ipLookup; }
+    DomainLookup &DomainLookupEngine() { return *m_domainLookup; }
     const MainTabs &Tabs() const { return m_tabs; }
     const MainMenu &Menu() const { return m_menu; }
     QPushButton *DefaultButton() const { return m_defaultButton; }
@@ -124,6 +127,8 @@ private:
     SharedState m_shared;
     QPushButton *m_defaultButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
+    std::unique_ptr<DomainLookup> m_domainLookup;
+    std::unique_ptr<WhoisLookupTab> m_whoisTab;
     std::unique_ptr<IpLookup> m_ipLookup;
     std::unique_ptr<IpLookupTab> m_ipTab;
     int m_shownTab = 0;

@@ -86,7 +86,8 @@ private slots:
     void otherCopyQuestion_data();
     void otherCopyQuestion();
     void exitSavesNothingCloseSaves();
-    void commandLineStartsIpLookup();
+    void commandLineStartsLookup_data();
+    void commandLineStartsLookup();
 };
 
 void TestMainWindow::captionAndFirstLogLine() {
@@ -500,20 +501,32 @@ void TestMainWindow::exitSavesNothingCloseSaves() {
     QCOMPARE(closingSockets.count(), 1);
 }
 
-void TestMainWindow::commandLineStartsIpLookup() {
+void TestMainWindow::commandLineStartsLookup_data() {
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("history"); // what the tab's history took
+    QTest::newRow("domain") << "https://www.example.com/page" << 1 << "example.com";
+    QTest::newRow("address") << "http://192.0.2.7/" << 2 << "192.0.2.7";
+}
+
+void TestMainWindow::commandLineStartsLookup() {
     // Nothing listens on the loopback WHOIS port here, so the lookup ends at once
     // through its error path; what counts is that the command line started it.
+    QFETCH(QString, commandLine);
+    QFETCH(int, tab);
+    QFETCH(QString, history);
     ServerSettings servers;
     servers.ArinServer = "127.0.0.1";
+    servers.RegistryServer = "127.0.0.1";
     Harness h(kTable, true, servers);
     h.otherCopy = true; // a lookup on the command line asks nothing
-    QVERIFY(h.window->Start("http://192.0.2.7/"));
-    QCOMPARE(h.t().SSTab1->currentIndex(), 2);
-    QCOMPARE(h.t().txtIn2->currentText(), "192.0.2.7");
+    QVERIFY(h.window->Start(commandLine));
+    QCOMPARE(h.t().SSTab1->currentIndex(), tab);
+    QComboBox *box = tab == 1 ? h.t().txtIn : h.t().txtIn2;
     QTRY_COMPARE(h.prompter.Messages().size(), 1);
     QVERIFY(h.prompter.Messages().first().text.startsWith("The following Winsock error occurred: "));
-    QVERIFY(h.t().txtIn2->isEnabled());
-    QCOMPARE(h.t().txtIn2->itemText(0), "192.0.2.7"); // the history took the query
+    QVERIFY(box->isEnabled());
+    QCOMPARE(box->itemText(0), history);
 }
 
 QTEST_MAIN(TestMainWindow)

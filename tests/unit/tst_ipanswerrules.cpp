@@ -1,4 +1,4 @@
-#include "main/iplookup/DecodeIpAnswer.h"
+#include "main/lookup/AnswerText.h"
 #include "main/iplookup/IpAnswerRules.h"
 #include "tests/support/FakeWhoisServer.h"
 
@@ -118,7 +118,7 @@ void TestIpAnswerRules::redirect() {
     const auto next = RedirectAfterAnswer(answer, currentHost, Apnic, Ripe);
     QCOMPARE(next ? int(*next) : None, expected);
     // The LF rule never changes the outcome.
-    const auto afterLf = RedirectAfterAnswer(ApplyLfRule(answer), currentHost, Apnic, Ripe);
+    const auto afterLf = RedirectAfterAnswer(ExpandLineFeeds(answer), currentHost, Apnic, Ripe);
     QCOMPARE(afterLf ? int(*afterLf) : None, expected);
 }
 
@@ -143,15 +143,15 @@ void TestIpAnswerRules::lfRule_data() {
 
 void TestIpAnswerRules::lfRule() {
     QFETCH(QByteArray, piece);
-    QTEST(ApplyLfRule(piece), "expected");
+    QTEST(ExpandLineFeeds(piece), "expected");
 }
 
 void TestIpAnswerRules::lfRuleGivesSameBytesPieceByPiece() {
     QByteArray answer = fixture("ripe-answer.txt");
     answer.replace("\n", "\r\n");
-    const QByteArray whole = ApplyLfRule(answer);
+    const QByteArray whole = ExpandLineFeeds(answer);
     for (qsizetype cut = 0; cut <= answer.size(); ++cut)
-        QCOMPARE(ApplyLfRule(answer.left(cut)) + ApplyLfRule(answer.mid(cut)), whole);
+        QCOMPARE(ExpandLineFeeds(answer.left(cut)) + ExpandLineFeeds(answer.mid(cut)), whole);
 }
 
 void TestIpAnswerRules::boxLineEnds_data() {
@@ -168,7 +168,7 @@ void TestIpAnswerRules::boxLineEnds_data() {
 
 void TestIpAnswerRules::boxLineEnds() {
     QFETCH(QByteArray, box);
-    QTEST(BoxLineEndsToLf(box), "expected");
+    QTEST(NewlinesFromBoxLineEnds(box), "expected");
 }
 
 void TestIpAnswerRules::trimSpaces_data() {
@@ -232,7 +232,7 @@ void TestIpAnswerRules::decodeForDisplay_data() {
 
 void TestIpAnswerRules::decodeForDisplay() {
     QFETCH(QByteArray, bytes);
-    QTEST(DecodeIpAnswerForDisplay(bytes), "expected");
+    QTEST(DecodeAnswerForDisplay(bytes), "expected");
 }
 
 QTEST_GUILESS_MAIN(TestIpAnswerRules)

@@ -1,0 +1,115 @@
+#include "cli/WhoisCommand.h"
+
+#include "main/lookup/AnswerText.h"
+#include "main/lookup/DomainLookup.h"
+#include "main/lookup/ExtensionTable.h"
+#include "main/status/StatusLog.h"
+#include "main/window/ServerSettings.h"
+#include "main/window/SharedState.h"
+#include "platform/Prompter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+
+namespace cli {
+
+namespace {
+
+// Writes each message the window would show in a message box to stderr and remembers
+// that one was shown: the run then ends with exit status 1.
+class StderrPrompter final : public platform::Prompter {
+public:
+    Answer Show(const Message &message) override {
+        PrintErr(message.text + QLatin1Char('\n'));
+        m_shown = true;
+        return message.defaultAnswer;
+    }
+    bool Shown() const { return m_shown; }
+
+private:
+    bool m_shown = false;
+};
+
+// The result box's text for a terminal: one "\n" per line end, ending with one.
+QString ResultForOutput(const QByteArray &box) {
+    QString text = ResultBoxText(box);
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    return text;
+}
+
+int RunWhois(const QStringList &arguments) {
+    const Subcommand command = WhoisCommand();
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("NAME"),
+                                 QStringLiteral("The name as typed into the name box."));
+    parser.addPositionalArgument(QStringLiteral("EXTENSION"),
+                                 QStringLiteral("The extension chooser's item (default .com)."),
+                                 QStringLiteral("[EXTENSION]"));
+    CommonOptions options;
+    if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
+        return status;
+    if (options.positionals.isEmpty() || options.positionals.size() > 2) {
+        PrintUsageError(options.positionals.isEmpty() ? QStringLiteral("missing NAME")
+                                                      : QStringLiteral("too many arguments"),
+                        command.synopsis);
+        return ExitUsage;
+    }
+
+    const QString dataDir =
+        options.dataDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.dataDir;
+    const QString tablePath = QDir(dataDir).filePath(QStringLiteral("domains42.tlr"));
+    ExtensionTable table;
+    const ExtensionTable::LoadResult loaded = table.LoadFile(tablePath);
+    if (!loaded.fileRead)
+        PrintErr(QStringLiteral("tarnlook-cli: cannot read %1: %2; only .com and .net can be looked up\n")
+                     .arg(QDir::toNativeSeparators(tablePath), loaded.error));
+
+    LookupBoxes boxes;
+    boxes.name = options.positionals.at(0);
+    boxes.extensions = LookupChooserItems(table);
+    const QString extension =
+        options.positionals.size() > 1 ? options.positionals.at(1) : QStringLiteral(".com");
+    boxes.chosen = int(boxes.extensions.indexOf(extension));
+    if (boxes.chosen < 0) {
+        PrintUsageError(QStringLiteral("the extension chooser has no item '%1' (its items: %2)")
+                            .arg(extension, boxes.extensions.join(QLatin1Char(' '))),
+                        command.synopsis);
+        return ExitUsage;
+    }
+
+    StatusLog log;
+    if (options.log)
+        QObject::connect(&log, &StatusLog::LineAdded,
+                         [](const QString &line) { PrintErr(line + QLatin1Char('\n')); });
+    const ServerSettings servers;
+    SharedState shared;
+    StderrPrompter prompter;
+    DomainLookup lookup(table, servers, shared, log, prompter, {});
+
+    DomainLookupState &state = lookup.State();
+    state.boxes = boxes;
+    state.caption = QStringLiteral("&Search");
+    lookup.SetTabShown(true);
+
+    QEventLoop loop;
+    QObject::connect(&lookup, &DomainLookup::LookupEnded, &loop, &QEventLoop::quit);
+    lookup.cmdSearch_Click();
+    if (lookup.LookupInProgress())
+        loop.exec();
+
+    PrintOut(ResultForOutput(state.result));
+    return prompter.Shown() ? ExitMessage : ExitDone;
+}
+
+} // namespace
+
+Subcommand WhoisCommand() {
+    return {
+        QStringLiteral("whois"), QStringLiteral("whois [--data-dir DIR] [--log] NAME [EXTENSION]"),
+        QStringLiteral("Looks a domain name up as the Whois Lookup tab does and prints the answer it shows."),
+        RunWhois};
+}
+
+} // namespace cli

@@ -1,0 +1,389 @@
+#include "main/lookup/DomainLookup.h"
+
+#include "main/lookup/AnswerJudge.h"
+#include "main/lookup/AnswerText.h"
+#include "main/lookup/ExtensionTable.h"
+#include "main/status/StatusLog.h"
+#include "main/window/InCombo.h"
+#include "main/window/SharedState.h"
+#include "platform/Prompter.h"
+
+using platform::Prompter;
+using platform::Winsock;
+
+namespace {
+
+constexpr qsizetype kHistoryKeep = 20; // entries kept before the newest is inserted
+
+const QString kSearchCaption = QStringLiteral("&Search");
+const QString kStopCaption = QStringLiteral("&Stop");
+
+bool isBlank(const QString &text) {
+    for (const QChar c : text)
+        if (c != QLatin1Char(' '))
+            return false;
+    return true;
+}
+
+bool containsNoMatch(const QByteArray &answer) {
+    return answer.toLower().contains("no match");
+}
+
+} // namespace
+
+DomainLookup::DomainLookup(const ExtensionTable &table, const ServerSettings &servers, SharedState &shared,
+                           StatusLog &log, Prompter &prompter, std::function<void()> beep, QObject *parent)
+    : QObject(parent), m_table(table), m_servers(servers), m_shared(shared), m_log(log), m_prompter(prompter),
+      m_beep(std::move(beep)) {
+    m_state.caption = kSearchCaption;
+    m_state.boxes.extensions = LookupChooserItems(table);
+
+    connect(&sckWhois, &Winsock::Connected, this, &DomainLookup::sckWhois_Connect);
+    connect(&sckWhois, &Winsock::DataArrival, this, &DomainLookup::sckWhois_DataArrival);
+    connect(&sckWhois, &Winsock::Closed, this, &DomainLookup::sckWhois_Close);
+    connect(&sckWhois, &Winsock::Error, this, &DomainLookup::sckWhois_Error);
+    connect(&sckIntlWhois, &Winsock::Connected, this, &DomainLookup::sckIntlWhois_Connect);
+    connect(&sckIntlWhois, &Winsock::DataArrival, this, &DomainLookup::sckIntlWhois_DataArrival);
+    connect(&sckIntlWhois, &Winsock::Closed, this, &DomainLookup::sckIntlWhois_Close);
+    connect(&sckIntlWhois, &Winsock::Error, this, &DomainLookup::sckIntlWhois_Error);
+
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, &DomainLookup::idleTimeout);
+}
+
+DomainLookup::~DomainLookup() {
+    m_idleTimer.stop();
+    sckWhois.disconnect(this);
+    sckIntlWhois.disconnect(this);
+}
+
+void DomainLookup::SetTabShown(bool shown) {
+    m_state.tabShown = shown;
+}
+
+void DomainLookup::cmdSearch_Click() {
+    if (m_state.caption == kSearchCaption)
+        search();
+    else if (m_state.caption == kStopCaption)
+        stop();
+}
+
+// ---- Stop -------------------------------------------------------------------------
+
+void DomainLookup::stop() {
+    m_idleTimer.stop();
+    sckWhois.Close();
+    log(QStringLiteral("Stopped Whois search."));
+    sckIntlWhois.Close();
+    if (m_state.tabShown)
+        setCaption(kSearchCaption);
+    setBoxesEnabled(true);
+    setCancelRole(false);
+    ReferralPhase = false;
+    restorePointerUnlessBusy(true);
+    giveFocus();
+    endLookup();
+    emit StateChanged();
+}
+
+// ---- Search -----------------------------------------------------------------------
+
+void DomainLookup::search() {
+    if (isBlank(m_state.boxes.name)) {
+        m_prompter.Tell(QStringLiteral("You did not enter a domain to be searched."),
+                        Prompter::Icon::Exclamation);
+        return;
+    }
+    const QString withoutWww = WithoutLeadingWww(m_state.boxes.name);
+    if (withoutWww != m_state.boxes.name) {
+        m_state.boxes.name = withoutWww;
+        ++m_state.serials.name;
+    }
+    const QString typed = TypedExtension(m_state.boxes.name, m_state.boxes.Chosen());
+
+    if (IsRegistryExtension(typed)) {
+        startAfresh();
+        const LookupBoxes before = m_state.boxes;
+        MoveRegistryExtension(m_state.boxes, typed);
+        if (m_state.boxes.name != before.name)
+            ++m_state.serials.name;
+        if (m_state.boxes.chosen != before.chosen)
+            ++m_state.serials.chosen;
+        // One lookup at a time: a per-extension lookup still running ends here.
+        sckIntlWhois.Close();
+        if (sckWhois.State() != Winsock::sckClosed)
+            sckWhois.Close();
+        m_fullName = m_state.boxes.FullName().toUtf8();
+        m_referral.Start(m_fullName);
+        m_marker.clear();
+        sckWhois.Connect(m_servers.RegistryServer, m_options.port);
+        log(QStringLiteral("Connected TLD socket to %1.").arg(m_servers.RegistryServer));
+        finishStart(Path::Registry);
+    } else {
+        startPerExtension(typed);
+    }
+    emit StateChanged();
+}
+
+void DomainLookup::startPerExtension(const QString &typed) {
+    LookupBoxes boxes = m_state.boxes;
+    const std::optional<QString> key = ResolvePerExtension(boxes, typed, m_table);
+    const ExtensionEntry *entry = key ? m_table.Find(*key) : nullptr;
+    if (!entry) {
+        // Nothing is closed or sent: a lookup still running goes on undisturbed.
+        emit StateChanged();
+        m_prompter.Tell(QStringLiteral("You have entered an invalid extension. The search will now end."),
+                        Prompter::Icon::Information);
+        return;
+    }
+
+    if (sckIntlWhois.State() != Winsock::sckClosed) {
+        sckIntlWhois.Close();
+        log(QStringLiteral("Closed international TLD socket."));
+    }
+    // One lookup at a time: a registry lookup still running ends here.
+    sckWhois.Close();
+    startAfresh();
+
+    if (boxes.name != m_state.boxes.name)
+        ++m_state.serials.name;
+    if (boxes.chosen != m_state.boxes.chosen)
+        ++m_state.serials.chosen;
+    m_state.boxes = boxes;
+
+    // The answer is judged by the marker of the entry whose server is asked, kept now
+    // because the table may be replaced while the lookup runs.
+    const QString server = entry->Server();
+    m_marker = entry->Marker();
+    m_fullName = m_state.boxes.FullName().toUtf8();
+    sckIntlWhois.Connect(server, m_options.port);
+    log(QStringLiteral("Connected international TLD socket to %1.").arg(server));
+    finishStart(Path::PerExtension);
+}
+
+// Every lookup starts in the registry phase with an empty answer. This waits until the
+// lookup is sure to start, so that a rejected search leaves a running lookup intact.
+void DomainLookup::startAfresh() {
+    WhoisAnswer.clear();
+    ReferralPhase = false;
+}
+
+void DomainLookup::finishStart(Path path) {
+    m_path = path;
+    m_inProgress = true;
+    if (m_options.idleTimeoutMs > 0)
+        m_idleTimer.start(m_options.idleTimeoutMs);
+
+    setResult({});
+    setBoxesEnabled(false);
+    m_shared.SetBusyPointer();
+    if (m_state.tabShown) {
+        setCancelRole(true);
+        setCaption(kStopCaption);
+    }
+
+    const QString entry = m_state.boxes.name + m_state.boxes.Chosen();
+    QStringList &history = m_state.history;
+    const qint16 found = In_Combo(history, entry, false);
+    if (found >= 0)
+        history.removeAt(found);
+    if (history.size() > kHistoryKeep)
+        history.removeAt(kHistoryKeep);
+    history.insert(0, entry);
+    ++m_state.serials.history;
+}
+
+// ---- Registry and registrar: sckWhois ----------------------------------------------
+
+void DomainLookup::sckWhois_Connect() {
+    sckWhois.SendData(ReferralPhase ? m_fullName : QByteArray("=") + m_fullName);
+    sckWhois.SendData("\r\n");
+}
+
+void DomainLookup::sckWhois_DataArrival() {
+    const QByteArray piece = ExpandLineFeeds(sckWhois.GetData());
+    if (ReferralPhase) {
+        m_state.result.append(piece);
+        ++m_state.serials.result;
+    } else if (m_state.result.isEmpty()) {
+        setResult("Looking up domain...");
+    }
+    WhoisAnswer.append(piece);
+    if (answerTooLarge(sckWhois))
+        return;
+    if (m_options.idleTimeoutMs > 0)
+        m_idleTimer.start(m_options.idleTimeoutMs);
+
+    if (!ReferralPhase) {
+        if (const std::optional<QString> host = m_referral.Feed(piece))
+            followReferral(*host);
+    }
+    emit StateChanged();
+}
+
+void DomainLookup::followReferral(const QString &host) {
+    log(QStringLiteral("Found registrar's Whois server."));
+    sckWhois.Close();
+    log(QStringLiteral("Closed TLD socket."));
+    ReferralPhase = true;
+    setResult({});
+    sckWhois.Connect(host, m_options.port);
+    log(QStringLiteral("Reconnected TLD socket to %1.").arg(host));
+    if (m_options.idleTimeoutMs > 0)
+        m_idleTimer.start(m_options.idleTimeoutMs);
+}
+
+void DomainLookup::sckWhois_Close() {
+    if (!ReferralPhase) {
+        // The registry's last line has no line end until the answer ends.
+        if (const std::optional<QString> host = m_referral.Finish()) {
+            followReferral(*host);
+            emit StateChanged();
+            return;
+        }
+    }
+    m_idleTimer.stop();
+    sckWhois.Close();
+    log(QStringLiteral("Closed TLD socket."));
+    if (m_beep)
+        m_beep();
+    setCaption(m_state.tabShown ? kSearchCaption : QStringLiteral("Search"));
+    setCancelRole(false);
+    restorePointerUnlessBusy(true);
+    if (!ReferralPhase) {
+        if (containsNoMatch(WhoisAnswer))
+            setResult(NotRegisteredText().toLatin1());
+        else
+            setResult(
+                "Error searching domain. Whois information is invalid. Here is what the server did return:"
+                "\r\n" +
+                WhoisAnswer);
+    }
+    WhoisAnswer.clear();
+    ReferralPhase = false;
+    setBoxesEnabled(true);
+    if (m_state.tabShown)
+        giveFocus();
+    endLookup();
+    emit StateChanged();
+}
+
+void DomainLookup::sckWhois_Error(int, const QString &description) {
+    endWithMessage(sckWhois, QStringLiteral("The following Winsock error occurred: ") + description);
+}
+
+// ---- Per-extension server: sckIntlWhois ---------------------------------------------
+
+void DomainLookup::sckIntlWhois_Connect() {
+    sckIntlWhois.SendData(m_fullName);
+    sckIntlWhois.SendData("\r\n");
+}
+
+void DomainLookup::sckIntlWhois_DataArrival() {
+    WhoisAnswer.append(ExpandLineFeeds(sckIntlWhois.GetData()));
+    if (answerTooLarge(sckIntlWhois))
+        return;
+    if (m_options.idleTimeoutMs > 0)
+        m_idleTimer.start(m_options.idleTimeoutMs);
+}
+
+void DomainLookup::sckIntlWhois_Close() {
+    m_idleTimer.stop();
+    sckIntlWhois.Close();
+    log(QStringLiteral("Closed the International TLD socket."));
+    if (m_beep)
+        m_beep();
+    setCaption(m_state.tabShown ? kSearchCaption : QStringLiteral("Search"));
+    setCancelRole(false);
+    restorePointerUnlessBusy(false);
+    if (AnswerSaysNotRegistered(WhoisAnswer, m_marker))
+        setResult(NotRegisteredText().toLatin1());
+    else
+        setResult(WhoisAnswer);
+    WhoisAnswer.clear();
+    ReferralPhase = false;
+    setBoxesEnabled(true);
+    if (m_state.tabShown)
+        giveFocus();
+    endLookup();
+    emit StateChanged();
+}
+
+void DomainLookup::sckIntlWhois_Error(int, const QString &description) {
+    endWithMessage(sckIntlWhois, QStringLiteral("The following Winsock error occurred: ") + description);
+}
+
+// ---- Limits and the error path ------------------------------------------------------
+
+bool DomainLookup::answerTooLarge(Winsock &socket) {
+    if (WhoisAnswer.size() <= m_options.maxAnswerBytes)
+        return false;
+    endWithMessage(socket,
+                   QStringLiteral("The server's answer is larger than %1 bytes. The search has ended.")
+                       .arg(m_options.maxAnswerBytes));
+    return true;
+}
+
+void DomainLookup::idleTimeout() {
+    Winsock &socket = m_path == Path::PerExtension ? sckIntlWhois : sckWhois;
+    if (socket.State() == Winsock::sckClosed)
+        return;
+    endWithMessage(socket, QStringLiteral("The following Winsock error occurred: ") +
+                               Winsock::DescriptionOf(Winsock::sckTimedout));
+}
+
+void DomainLookup::endWithMessage(Winsock &socket, const QString &message) {
+    m_idleTimer.stop();
+    socket.Close();
+    m_shared.RestorePointer();
+    m_prompter.Tell(message, Prompter::Icon::Exclamation);
+    setCaption(kSearchCaption);
+    ReferralPhase = false;
+    setBoxesEnabled(true);
+    setCancelRole(false);
+    endLookup();
+    emit StateChanged();
+}
+
+void DomainLookup::endLookup() {
+    const bool wasRunning = m_inProgress;
+    m_inProgress = false;
+    m_path = Path::None;
+    if (wasRunning)
+        emit LookupEnded();
+}
+
+// ---- State helpers ------------------------------------------------------------------
+
+void DomainLookup::setResult(const QByteArray &text) {
+    m_state.result = text;
+    ++m_state.serials.result;
+}
+
+void DomainLookup::setCaption(const QString &caption) {
+    m_state.caption = caption;
+    ++m_state.serials.caption;
+}
+
+void DomainLookup::setCancelRole(bool cancel) {
+    m_state.cancelRole = cancel;
+    ++m_state.serials.cancelRole;
+}
+
+void DomainLookup::setBoxesEnabled(bool enabled) {
+    m_state.boxesEnabled = enabled;
+}
+
+void DomainLookup::giveFocus() {
+    ++m_state.serials.focus;
+}
+
+void DomainLookup::restorePointerUnlessBusy(bool checkIPLookup) {
+    if (m_shared.ListBusy || (checkIPLookup && m_shared.IPLookupRunning))
+        return;
+    m_shared.RestorePointer();
+}
+
+void DomainLookup::log(const QString &text) {
+    m_log.AddLogEntry(text);
+}

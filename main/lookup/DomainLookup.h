@@ -1,0 +1,138 @@
+#pragma once
+
+#include "main/lookup/LookupInput.h"
+#include "main/lookup/ReferralScanner.h"
+#include "main/window/ServerSettings.h"
+#include "platform/Winsock.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class ExtensionTable;
+class StatusLog;
+struct SharedState;
+namespace platform {
+class Prompter;
+}
+
+// What the Whois Lookup tab shows, as the lookup engine reads and writes it. A binding
+// copies its widgets into the input fields before calling a handler and writes back
+// what the engine changed, which the serials tell.
+struct DomainLookupState {
+    LookupBoxes boxes;        // txtIn's text, Combo2's items and choice
+    QStringList history;      // txtIn's list, newest first
+    QByteArray result;        // txtResult: answer bytes with their CR LF line ends
+    QString caption;          // cmdSearch's caption
+    bool boxesEnabled = true; // txtIn and Combo2
+    bool cancelRole = false;  // Escape presses cmdSearch
+    bool tabShown = false;    // the Whois Lookup tab is the one shown
+
+    // Each is bumped when the engine changes that part itself; the focus serial
+    // when it gives the focus to txtIn.
+    struct Serials {
+        quint64 name = 0, chosen = 0, history = 0, result = 0, caption = 0, cancelRole = 0, focus = 0;
+    } serials;
+};
+
+// The single-domain lookup. com and net names are asked of the registry's server for
+// the exact name ("=" and the name); the registrar's WHOIS server named in its answer
+// is then asked for the plain name and its answer shown. Every other extension is
+// asked of the server its table entry names and judged by the entry's no-match
+// marker. One lookup runs at a time; a new one takes the place of a running one.
+class DomainLookup final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        quint16 port = ServerSettings::WhoisPort; // tests outside a network namespace use another
+        // An answer larger than this ends the lookup with a message.
+        qsizetype maxAnswerBytes = 4 * 1024 * 1024;
+        // A server silent this long (connecting or answering) ends the lookup with the
+        // socket error message for a timed-out connection; 0 waits for ever.
+        int idleTimeoutMs = 60000;
+    };
+
+    // The table is read on every search and may be reloaded in place between events.
+    // beep sounds the system beep at the end of a lookup (may be empty).
+    DomainLookup(const ExtensionTable &table, const ServerSettings &servers, SharedState &shared,
+                 StatusLog &log, platform::Prompter &prompter, std::function<void()> beep,
+                 QObject *parent = nullptr);
+    ~DomainLookup() override;
+
+    void SetOptions(const Options &options) { m_options = options; }
+    const Options &GetOptions() const { return m_options; }
+
+    DomainLookupState &State() { return m_state; }
+    const DomainLookupState &State() const { return m_state; }
+
+    // The button's handler: "&Search" starts a lookup, "&Stop" stops the running one,
+    // any other caption does nothing. Reads the state's boxes, caption and history.
+    void cmdSearch_Click();
+    void SetTabShown(bool shown);
+
+    bool LookupInProgress() const { return m_inProgress; }
+
+    static QString NotRegisteredText() { return QStringLiteral("The domain is not registered."); }
+
+signals:
+    void StateChanged();
+    // A lookup ended: its close, its error, or Stop.
+    void LookupEnded();
+
+private:
+    enum class Path { None, Registry, PerExtension };
+
+    void search();
+    void stop();
+    void startPerExtension(const QString &typed);
+    void startAfresh();
+    void finishStart(Path path);
+
+    void sckWhois_Connect();
+    void sckWhois_DataArrival();
+    void sckWhois_Close();
+    void sckWhois_Error(int number, const QString &description);
+    void sckIntlWhois_Connect();
+    void sckIntlWhois_DataArrival();
+    void sckIntlWhois_Close();
+    void sckIntlWhois_Error(int number, const QString &description);
+
+    void followReferral(const QString &host);
+    bool answerTooLarge(platform::Winsock &socket);
+    void idleTimeout();
+    void endWithMessage(platform::Winsock &socket, const QString &message);
+    void endLookup();
+
+    void setResult(const QByteArray &text);
+    void setCaption(const QString &caption);
+    void setCancelRole(bool cancel);
+    void setBoxesEnabled(bool enabled);
+    void giveFocus();
+    void restorePointerUnlessBusy(bool checkIPLookup);
+    void log(const QString &text);
+
+    const ExtensionTable &m_table;
+    const ServerSettings &m_servers;
+    SharedState &m_shared;
+    StatusLog &m_log;
+    platform::Prompter &m_prompter;
+    std::function<void()> m_beep;
+    Options m_options;
+
+    DomainLookupState m_state;
+    platform::Winsock sckWhois;
+    platform::Winsock sckIntlWhois;
+    QTimer m_idleTimer;
+
+    QByteArray WhoisAnswer;
+    bool ReferralPhase = false; // asking the registrar's server
+    ReferralScanner m_referral;
+    Path m_path = Path::None;
+    QByteArray m_fullName; // the name asked for, fixed when the lookup starts
+    QString m_marker;      // no-match marker of the entry whose server is asked
+    bool m_inProgress = false;
+};

@@ -1,0 +1,79 @@
+#include "main/lookup/WhoisLookupTab.h"
+
+#include "main/lookup/AnswerText.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+WhoisLookupTab::WhoisLookupTab(const Widgets &widgets, DomainLookup &engine,
+                               std::function<void(QPushButton *)> setCancelButton, QObject *parent)
+    : QObject(parent), m_w(widgets), m_engine(engine), m_setCancelButton(std::move(setCancelButton)),
+      m_applied(engine.State().serials) {
+    // The history list belongs to the lookup: Enter must not add the typed text to it.
+    m_w.txtIn->setInsertPolicy(QComboBox::NoInsert);
+    connect(m_w.cmdSearch, &QPushButton::clicked, this, &WhoisLookupTab::cmdSearch_Click);
+    connect(&m_engine, &DomainLookup::StateChanged, this, &WhoisLookupTab::updateWidgets);
+}
+
+void WhoisLookupTab::TabShown(bool shown) {
+    m_engine.SetTabShown(shown);
+}
+
+void WhoisLookupTab::cmdSearch_Click() {
+    copyWidgetsToState();
+    m_engine.cmdSearch_Click();
+}
+
+void WhoisLookupTab::copyWidgetsToState() {
+    DomainLookupState &state = m_engine.State();
+    state.boxes.name = m_w.txtIn->currentText();
+    state.boxes.extensions.clear();
+    for (int i = 0; i < m_w.Combo2->count(); ++i)
+        state.boxes.extensions.append(m_w.Combo2->itemText(i));
+    state.boxes.chosen = m_w.Combo2->currentIndex();
+    state.history.clear();
+    for (int i = 0; i < m_w.txtIn->count(); ++i)
+        state.history.append(m_w.txtIn->itemText(i));
+    state.caption = m_w.cmdSearch->text();
+}
+
+// Everything the tab shows is derived here. Texts and choices are written only when
+// the engine changed them, so the window's own settings (the tab rules' captions, a
+// refilled chooser) are not overwritten by stale copies.
+void WhoisLookupTab::updateWidgets() {
+    const DomainLookupState &state = m_engine.State();
+    const DomainLookupState::Serials &changed = state.serials;
+
+    if (changed.history != m_applied.history) {
+        const QString typed = m_w.txtIn->currentText();
+        m_w.txtIn->clear();
+        m_w.txtIn->addItems(state.history);
+        m_w.txtIn->setEditText(typed);
+    }
+    if (changed.name != m_applied.name || changed.history != m_applied.history)
+        m_w.txtIn->setEditText(state.boxes.name);
+    if (changed.chosen != m_applied.chosen) {
+        const int index = m_w.Combo2->findText(state.boxes.Chosen(), Qt::MatchFixedString);
+        if (index >= 0)
+            m_w.Combo2->setCurrentIndex(index);
+    }
+    m_w.txtIn->setEnabled(state.boxesEnabled);
+    m_w.Combo2->setEnabled(state.boxesEnabled);
+    if (changed.result != m_applied.result)
+        m_w.txtResult->setPlainText(ResultBoxText(state.result));
+    if (changed.caption != m_applied.caption)
+        m_w.cmdSearch->setText(state.caption);
+    if (changed.cancelRole != m_applied.cancelRole && m_setCancelButton) {
+        if (state.cancelRole) {
+            m_setCancelButton(m_w.cmdSearch);
+            m_isCancelButton = true;
+        } else if (m_isCancelButton) {
+            m_setCancelButton(nullptr);
+            m_isCancelButton = false;
+        }
+    }
+    if (changed.focus != m_applied.focus && m_w.txtIn->isEnabled())
+        m_w.txtIn->setFocus();
+    m_applied = changed;
+}

@@ -1,0 +1,232 @@
+#include "main/lookup/DomainLookup.h"
+#include "main/lookup/ExtensionTable.h"
+#include "main/status/StatusLog.h"
+#include "main/window/ServerSettings.h"
+#include "main/window/SharedState.h"
+#include "platform/MousePointer.h"
+#include "platform/ScriptedPrompter.h"
+#include "tests/e2e/LookupCases.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace lookupcases;
+
+// The lookup engine with the shipped server names and port 43, inside the test's
+// network namespace, against fake servers replaying captured answers.
+namespace {
+
+struct Lookup {
+    ExtensionTable table;
+    const ServerSettings servers;
+    platform::MousePointer pointer;
+    SharedState shared;
+    StatusLog log;
+    platform::ScriptedPrompter prompter;
+    int beeps = 0;
+    DomainLookup engine{table, servers, shared, log, prompter, [this] { ++beeps; }};
+
+    Lookup() {
+        table.LoadText(kTable);
+        shared.pointer = &pointer;
+        engine.State().boxes.extensions = LookupChooserItems(table);
+        engine.State().caption = QStringLiteral("&Search");
+        engine.SetTabShown(true);
+    }
+
+    // What the button does for a name typed with an item chosen; true once the
+    // lookup has ended (or never started).
+    bool Run(const QString &name, const QString &chosen) {
+        engine.State().boxes.name = name;
+        engine.State().boxes.chosen = int(engine.State().boxes.extensions.indexOf(chosen));
+        QSignalSpy ended(&engine, &DomainLookup::LookupEnded);
+        engine.cmdSearch_Click();
+        return !engine.LookupInProgress() || ended.wait(20000);
+    }
+
+    QStringList LogTexts() const {
+        QStringList texts;
+        for (const QString &line : log.Lines())
+            texts.append(line.section(QLatin1Char('\t'), 1));
+        return texts;
+    }
+};
+
+} // namespace
+
+class TestDomainLookupE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void lookups_data() { AddCases(); }
+    void lookups();
+    void referralLogLines();
+    void registrarClosingWithoutAnswer();
+    void serverThatNeverCloses();
+    void answerTooLarge();
+    void newLookupTakesThePlaceOfARunningOne();
+    void rejectedSearchLeavesTheRunningLookup();
+};
+
+void TestDomainLookupE2E::lookups() {
+    QFETCH(QString, name);
+    QFETCH(QString, chosen);
+    QFETCH(Serves, serves);
+    QFETCH(QString, message);
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers(serves, fakes));
+
+    Lookup lookup;
+    QVERIFY(lookup.Run(name, chosen));
+    QTEST(lookup.engine.State().result, "result");
+    QCOMPARE(lookup.prompter.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    CheckServers(serves, fakes);
+    QVERIFY(lookup.engine.State().boxesEnabled);
+    QVERIFY(!lookup.engine.State().cancelRole);
+    QCOMPARE(lookup.engine.State().caption, QStringLiteral("&Search"));
+    QVERIFY(!lookup.pointer.IsBusy());
+}
+
+void TestDomainLookupE2E::referralLogLines() {
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kRegistry, "=google.com", "lookup/verisign-referral-google.com.txt"},
+                          {kMarkmonitor, "google.com", "lookup/markmonitor-google.com.txt"}},
+                         fakes));
+    Lookup lookup;
+    QVERIFY(lookup.Run("google", ".com"));
+    QCOMPARE(lookup.LogTexts(),
+             (QStringList{"Connected TLD socket to whois.verisign-grs.com.",
+                          "Found registrar's Whois server.", "Closed TLD socket.",
+                          "Reconnected TLD socket to whois.markmonitor.com.", "Closed TLD socket."}));
+    QCOMPARE(lookup.beeps, 1);
+    QCOMPARE(lookup.engine.State().history, QStringList{"google.com"});
+
+    // The next lookup on the extension's own server logs its own lines.
+    QVERIFY(StartServers({{kDenic, "example.de", "lookup/denic-available.txt"}}, fakes));
+    lookup.log.AddLogEntry("-");
+    QVERIFY(lookup.Run("example.de", ".com"));
+    QCOMPARE(lookup.LogTexts().mid(6), (QStringList{"Connected international TLD socket to whois.denic.de.",
+                                                    "Closed the International TLD socket."}));
+}
+
+void TestDomainLookupE2E::registrarClosingWithoutAnswer() {
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers(
+        {{kRegistry, "=google.com", "lookup/verisign-referral-google.com.txt"}, {kMarkmonitor, {}, {}}},
+        fakes));
+    fakes.at(1)->SetDefaultAnswer({QByteArray()});
+    Lookup lookup;
+    QVERIFY(lookup.Run("google.com", ".com"));
+    QCOMPARE(fakes.at(1)->Queries(), QList<QByteArray>{"google.com"});
+    QCOMPARE(lookup.engine.State().result, QByteArray());
+    QVERIFY(lookup.prompter.Texts().isEmpty());
+}
+
+void TestDomainLookupE2E::serverThatNeverCloses() {
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kDenic, {}, {}}}, fakes));
+    FakeWhoisServer::Answer open{"Domain: example.de\nStatus: connect\n"};
+    open.closeAfter = false;
+    fakes.at(0)->SetDefaultAnswer(open);
+    Lookup lookup;
+    DomainLookup::Options options;
+    options.idleTimeoutMs = 300;
+    lookup.engine.SetOptions(options);
+    QVERIFY(lookup.Run("example.de", ".com"));
+    QCOMPARE(lookup.prompter.Texts(),
+             QStringList{"The following Winsock error occurred: Connection timed out"});
+    QVERIFY(lookup.engine.State().boxesEnabled);
+    QTRY_COMPARE(fakes.at(0)->OpenConnections(), 0);
+}
+
+void TestDomainLookupE2E::answerTooLarge() {
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kRegistry, {}, {}}}, fakes));
+    FakeWhoisServer::Answer flood{QByteArray(64 * 1024, 'x') + "\n"};
+    flood.pieceSize = 4096;
+    flood.closeAfter = false;
+    fakes.at(0)->SetDefaultAnswer(flood);
+    Lookup lookup;
+    DomainLookup::Options options;
+    options.maxAnswerBytes = 16 * 1024;
+    lookup.engine.SetOptions(options);
+    QVERIFY(lookup.Run("example.com", ".com"));
+    QCOMPARE(lookup.prompter.Texts(),
+             QStringList{"The server's answer is larger than 16384 bytes. The search has ended."});
+    QCOMPARE(lookup.engine.State().result, QByteArray("Looking up domain..."));
+    QVERIFY(lookup.engine.State().boxesEnabled);
+    QTRY_COMPARE(fakes.at(0)->OpenConnections(), 0);
+}
+
+// A registry lookup still running when a per-extension one starts (and the other way
+// round) is closed, and nothing of it reaches the new lookup's answer.
+void TestDomainLookupE2E::newLookupTakesThePlaceOfARunningOne() {
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kRegistry, {}, {}}, {kDenic, {}, {}}}, fakes));
+    FakeWhoisServer::Answer slow{"No match for \"SLOW.COM\".\n"};
+    slow.replyDelayMs = 400;
+    fakes.at(0)->SetDefaultAnswer(slow);
+    FakeWhoisServer::Answer slowDe{"Domain: slow.de\nStatus: free\n"};
+    slowDe.replyDelayMs = 400;
+    fakes.at(1)->SetDefaultAnswer(slowDe);
+    fakes.at(1)->SetAnswer("fast.de", {"Domain: fast.de\nStatus: connect\n"});
+
+    Lookup lookup;
+    lookup.engine.State().boxes.name = "slow.com";
+    lookup.engine.cmdSearch_Click();
+    QTRY_COMPARE(fakes.at(0)->Queries().size(), 1);
+    // The tab rules offer "&Search" again; the boxes are filled by another action.
+    lookup.engine.State().caption = QStringLiteral("&Search");
+    QVERIFY(lookup.Run("fast.de", ".com"));
+    QCOMPARE(lookup.engine.State().result, QByteArray("Domain: fast.de\r\nStatus: connect\r\n"));
+    QTRY_COMPARE(fakes.at(0)->OpenConnections(), 0);
+    QTest::qWait(500); // the stopped server's answer would have come by now
+    QCOMPARE(lookup.engine.State().result, QByteArray("Domain: fast.de\r\nStatus: connect\r\n"));
+    QCOMPARE(lookup.beeps, 1);
+
+    lookup.engine.State().boxes.name = "slow.de";
+    lookup.engine.cmdSearch_Click();
+    QTRY_COMPARE(fakes.at(1)->Queries().size(), 2);
+    lookup.engine.State().caption = QStringLiteral("&Search");
+    fakes.at(0)->SetAnswer("=fast.com", {"Domain Name: FAST.COM\n"});
+    QVERIFY(lookup.Run("fast.com", ".com"));
+    QCOMPARE(
+        lookup.engine.State().result,
+        QByteArray("Error searching domain. Whois information is invalid. Here is what the server did return:"
+                   "\r\nDomain Name: FAST.COM\r\n"));
+    QTRY_COMPARE(fakes.at(1)->OpenConnections(), 0);
+    QTest::qWait(500);
+    QCOMPARE(lookup.beeps, 2);
+}
+
+// A search that ends with the invalid-extension message while a lookup runs (the
+// search list's lookup action can put any name into the disabled box) must not strand
+// the running lookup: it ends as it would have, and the boxes are enabled again.
+void TestDomainLookupE2E::rejectedSearchLeavesTheRunningLookup() {
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kRegistry, {}, {}}, {kMarkmonitor, {}, {}}}, fakes));
+    fakes.at(0)->SetAnswer("=google.com", {Fixture("lookup/verisign-referral-google.com.txt")});
+    FakeWhoisServer::Answer slow{Fixture("lookup/markmonitor-google.com.txt")};
+    slow.replyDelayMs = 300;
+    fakes.at(1)->SetDefaultAnswer(slow);
+
+    Lookup lookup;
+    QSignalSpy ended(&lookup.engine, &DomainLookup::LookupEnded);
+    lookup.engine.State().boxes.name = "google.com";
+    lookup.engine.cmdSearch_Click();
+    QTRY_COMPARE(fakes.at(1)->Queries().size(), 1); // asking the registrar now
+
+    lookup.engine.State().caption = QStringLiteral("&Search");
+    lookup.engine.State().boxes.name = "example.zz";
+    lookup.engine.cmdSearch_Click();
+    QCOMPARE(lookup.prompter.Texts(),
+             QStringList{"You have entered an invalid extension. The search will now end."});
+    QVERIFY(lookup.engine.LookupInProgress());
+
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(lookup.engine.State().result, ExpandLineFeeds(Fixture("lookup/markmonitor-google.com.txt")));
+    QVERIFY(lookup.engine.State().boxesEnabled);
+    QVERIFY(!lookup.pointer.IsBusy());
+}
+
+QTEST_GUILESS_MAIN(TestDomainLookupE2E)
+#include "tst_domainlookup_e2e.moc"

@@ -1,0 +1,206 @@
+#include "main/lookup/AnswerText.h"
+#include "tests/e2e/LookupCases.h"
+#include "tests/support/TestPaths.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lookupcases;
+
+// tarnlook-cli whois run as a script would run it, against the same fake servers as
+// the engine's end-to-end test: stdout, stderr and the exit status.
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the program while this process's event loop serves the fake servers.
+Run runCli(const QStringList &arguments, const QString &program = TestPaths::BinDir() + "/tarnlook-cli") {
+    QProcess process;
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForStarted(10000) || !finished.wait(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The result box as a script reads it: each line end one "\n", ending with one.
+QByteArray expectedOut(const QByteArray &box) {
+    QByteArray out = ResultBoxText(box).toUtf8();
+    if (!out.isEmpty() && !out.endsWith('\n'))
+        out += '\n';
+    return out;
+}
+
+} // namespace
+
+class TestWhoisCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void lookups_data() { AddCases(); }
+    void lookups();
+    void outputLineEnds();
+    void logLines();
+    void dataFolderDefaultsToTheProgramsOwn();
+    void missingTableStillLooksUpCom();
+    void usageErrors_data();
+    void usageErrors();
+    void helpAndVersion();
+
+private:
+    QTemporaryDir m_data;
+};
+
+void TestWhoisCli::initTestCase() {
+    QVERIFY(m_data.isValid());
+    QVERIFY(writeFile(m_data.filePath("domains42.tlr"), kTable));
+}
+
+void TestWhoisCli::lookups() {
+    QFETCH(QString, name);
+    QFETCH(QString, chosen);
+    QFETCH(Serves, serves);
+    QFETCH(QByteArray, result);
+    QFETCH(QString, message);
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers(serves, fakes));
+
+    const Run run = runCli({"whois", "--data-dir", m_data.path(), name, chosen});
+    QCOMPARE(run.err, message.isEmpty() ? QByteArray() : message.toUtf8() + '\n');
+    QCOMPARE(run.out, expectedOut(result));
+    QCOMPARE(run.status, message.isEmpty() ? 0 : 1);
+    CheckServers(serves, fakes);
+}
+
+void TestWhoisCli::outputLineEnds() {
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kDnsPt, {}, {}}}, fakes));
+    // CR LF, LF and a last line without an end; bytes valid as UTF-8.
+    fakes.at(0)->SetDefaultAnswer({"Titular / Registrant\r\n   Jo\xc3\xa3o\n\nEstado / Status: ACTIVE"});
+    const Run run = runCli({"whois", "--data-dir", m_data.path(), "example.pt"});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray("Titular / Registrant\n   Jo\xc3\xa3o\n\nEstado / Status: ACTIVE\n"));
+    QCOMPARE(run.err, QByteArray());
+}
+
+void TestWhoisCli::logLines() {
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kRegistry, "=google.com", "lookup/verisign-referral-google.com.txt"},
+                          {kMarkmonitor, "google.com", "lookup/markmonitor-google.com.txt"}},
+                         fakes));
+    const Run run = runCli({"whois", "--log", "--data-dir", m_data.path(), "google.com"});
+    QCOMPARE(run.status, 0);
+    const QStringList lines = QString::fromUtf8(run.err).split('\n');
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.last(), QString());
+    const QStringList texts{"Connected TLD socket to whois.verisign-grs.com.",
+                            "Found registrar's Whois server.", "Closed TLD socket.",
+                            "Reconnected TLD socket to whois.markmonitor.com.", "Closed TLD socket."};
+    const QRegularExpression stamp(
+        QStringLiteral("^\\d{1,2}\\D\\d{1,2}\\D\\d{4} \\d{1,2}\\D\\d{2}\\D\\d{2} [AP]M:\\t"));
+    for (int i = 0; i < texts.size(); ++i) {
+        QVERIFY2(stamp.match(lines.at(i)).hasMatch(), qPrintable(lines.at(i)));
+        QCOMPARE(lines.at(i).section('\t', 1), texts.at(i));
+    }
+    QCOMPARE(run.out, expectedOut(ExpandLineFeeds(Fixture("lookup/markmonitor-google.com.txt"))));
+}
+
+void TestWhoisCli::dataFolderDefaultsToTheProgramsOwn() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString program = folder.filePath("tarnlook-cli");
+    QVERIFY(QFile::copy(TestPaths::BinDir() + "/tarnlook-cli", program));
+    QVERIFY(writeFile(folder.filePath("domains42.tlr"), "pt\twhois.dns.pt\tno match\thttps://reg.test/\r\n"));
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kDnsPt, "u34jedzcq.pt", "lookup/dnspt-available.txt"}}, fakes));
+
+    const Run run = runCli({"whois", "u34jedzcq", ".pt"}, program);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.out, QByteArray("The domain is not registered.\n"));
+    QCOMPARE(run.status, 0);
+    CheckServers({{kDnsPt, "u34jedzcq.pt", {}}}, fakes);
+}
+
+void TestWhoisCli::missingTableStillLooksUpCom() {
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kRegistry, "=u34jedzcq.com", "lookup/verisign-nomatch-2014.txt"}}, fakes));
+    const Run run = runCli({"whois", "--data-dir", empty.path(), "u34jedzcq"});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray("The domain is not registered.\n"));
+    QVERIFY2(run.err.startsWith("tarnlook-cli: cannot read " + empty.filePath("domains42.tlr").toUtf8()),
+             run.err.constData());
+
+    const Run withExtension = runCli({"whois", "--data-dir", empty.path(), "example", ".de"});
+    QCOMPARE(withExtension.status, 2);
+    QVERIFY(withExtension.err.contains("the extension chooser has no item '.de'"));
+}
+
+void TestWhoisCli::usageErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("complaint");
+    QTest::newRow("no name") << QStringList{"whois"} << QByteArray("missing NAME");
+    QTest::newRow("three positionals")
+        << QStringList{"whois", "a", ".com", "b"} << QByteArray("too many arguments");
+    QTest::newRow("extension without its dot")
+        << QStringList{"whois", "example", "de"} << QByteArray("the extension chooser has no item 'de'");
+    QTest::newRow("extension the table lacks")
+        << QStringList{"whois", "example", ".zz"} << QByteArray("the extension chooser has no item '.zz'");
+    QTest::newRow("unknown option") << QStringList{"whois", "--bogus", "example"} << QByteArray("bogus");
+}
+
+void TestWhoisCli::usageErrors() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, complaint);
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kRegistry, {}, {}}, {kDenic, {}, {}}}, fakes));
+    arguments.insert(1, "--data-dir");
+    arguments.insert(2, m_data.path());
+    const Run run = runCli(arguments);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.contains(complaint), run.err.constData());
+    QVERIFY(run.err.contains("usage: tarnlook-cli whois [--data-dir DIR] [--log] NAME [EXTENSION]\n"));
+    QTest::qWait(20);
+    CheckServers({{kRegistry, {}, {}}, {kDenic, {}, {}}}, fakes);
+}
+
+void TestWhoisCli::helpAndVersion() {
+    const Run help = runCli({"whois", "--help"});
+    QCOMPARE(help.status, 0);
+    QVERIFY(help.out.startsWith("usage: tarnlook-cli whois [--data-dir DIR] [--log] NAME [EXTENSION]\n"));
+    QVERIFY(help.out.contains("--data-dir"));
+    QCOMPARE(help.err, QByteArray());
+
+    const Run version = runCli({"whois", "--version"});
+    QCOMPARE(version.status, 0);
+    QCOMPARE(version.out, QByteArray("tarnlook-cli " TARNLOOK_VERSION "\n"));
+
+    const Run overview = runCli({"--help"});
+    QCOMPARE(overview.status, 0);
+    QVERIFY(overview.out.contains("tarnlook-cli whois [--data-dir DIR] [--log] NAME [EXTENSION]"));
+}
+
+QTEST_GUILESS_MAIN(TestWhoisCli)
+#include "tst_whois_cli.moc"

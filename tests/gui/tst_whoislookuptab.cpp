@@ -1,0 +1,462 @@
+#include "main/lookup/DomainLookup.h"
+#include "main/lookup/ExtensionTable.h"
+#include "main/lookup/LookupInput.h"
+#include "main/lookup/WhoisLookupTab.h"
+#include "main/status/StatusLog.h"
+#include "main/window/ServerSettings.h"
+#include "main/window/SharedState.h"
+#include "platform/MousePointer.h"
+#include "platform/ScriptedPrompter.h"
+#include "tests/support/FakeWhoisServer.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+// The Whois Lookup tab's widgets, built standalone, bound to a lookup engine that
+// asks a fake WHOIS server on loopback. Every server of the test table and the
+// registry itself is 127.0.0.1, on the fake server's port; the queries tell them apart.
+namespace {
+
+const QByteArray kTable = "#1\r\n"
+                          "de\t127.0.0.1\tStatus: free\thttps://reg.test/%{DOMAIN}\r\n"
+                          "co.uk\t127.0.0.1\tNo match for\thttps://reg.test/%{DOMAIN}\r\n"
+                          "uk\t127.0.0.1\tNo match for\thttps://reg.test/%{DOMAIN}\r\n"
+                          "pt\t127.0.0.1\t!Estado / Status: ACTIVE\thttps://reg.test/%{DOMAIN}\r\n"
+                          "co.za\t127.0.0.1\tAvailable\thttps://reg.test/%{DOMAIN}\r\n"
+                          "org.za\t127.0.0.1\tNo such domain\thttps://reg.test/%{DOMAIN}\r\n";
+
+struct Tab {
+    ExtensionTable table;
+    ServerSettings servers;
+    platform::MousePointer pointer;
+    SharedState shared;
+    StatusLog log;
+    platform::ScriptedPrompter prompter;
+    FakeWhoisServer server;
+    int beeps = 0;
+    QList<QPushButton *> cancelButtons; // each setCancelButton call
+
+    QWidget page;
+    QComboBox *txtIn = new QComboBox(&page);
+    QComboBox *Combo2 = new QComboBox(&page);
+    QPushButton *cmdSearch = new QPushButton(QStringLiteral("Search"), &page);
+    QPlainTextEdit *txtResult = new QPlainTextEdit(&page);
+    std::unique_ptr<DomainLookup> engine;
+    std::unique_ptr<WhoisLookupTab> binding;
+
+    Tab() {
+        table.LoadText(kTable);
+        servers.RegistryServer = QStringLiteral("127.0.0.1");
+        shared.pointer = &pointer;
+        auto *layout = new QVBoxLayout(&page);
+        for (QWidget *w : {static_cast<QWidget *>(txtIn), static_cast<QWidget *>(Combo2),
+                           static_cast<QWidget *>(cmdSearch), static_cast<QWidget *>(txtResult)})
+            layout->addWidget(w);
+        txtIn->setEditable(true);
+        txtResult->setReadOnly(true);
+        // What the window's load step and tab rules do for tab 1.
+        Combo2->addItems(LookupChooserItems(table));
+        Combo2->setCurrentIndex(0);
+        cmdSearch->setText(QStringLiteral("&Search"));
+
+        engine = std::make_unique<DomainLookup>(table, servers, shared, log, prompter, [this] { ++beeps; });
+        binding = std::make_unique<WhoisLookupTab>(
+            WhoisLookupTab::Widgets{txtIn, Combo2, cmdSearch, txtResult}, *engine,
+            [this](QPushButton *button) { cancelButtons.append(button); });
+        binding->TabShown(true);
+    }
+
+    bool Listen() {
+        if (!server.Listen(QHostAddress::LocalHost, 0))
+            return false;
+        DomainLookup::Options options;
+        options.port = server.Port();
+        engine->SetOptions(options);
+        return true;
+    }
+
+    void Type(const QString &name, const QString &chosen) {
+        txtIn->setEditText(name);
+        Combo2->setCurrentIndex(Combo2->findText(chosen));
+    }
+
+    // The window's tab rules when the user leaves tab 1 for tab 0 and comes back.
+    void LeaveTab() {
+        binding->TabShown(false);
+        cmdSearch->setText(QString());
+    }
+    void ShowTab() {
+        binding->TabShown(true);
+        cmdSearch->setText(QStringLiteral("&Search"));
+    }
+
+    bool Running() const { return !txtIn->isEnabled(); }
+    QStringList History() const {
+        QStringList items;
+        for (int i = 0; i < txtIn->count(); ++i)
+            items.append(txtIn->itemText(i));
+        return items;
+    }
+};
+
+FakeWhoisServer::Answer quick(const QByteArray &text) {
+    return {text};
+}
+
+FakeWhoisServer::Answer neverEnding(const QByteArray &text) {
+    FakeWhoisServer::Answer answer{text};
+    answer.closeAfter = false;
+    return answer;
+}
+
+} // namespace
+
+class TestWhoisLookupTab : public QObject {
+    Q_OBJECT
+private slots:
+    void boxesWhileLookingUp_data();
+    void boxesWhileLookingUp();
+    void upperCaseWwwIsKept();
+    void referralShowsTheRegistrarsAnswer();
+    void answersAreShownDecoded_data();
+    void answersAreShownDecoded();
+    void judgedByTheAskedEntrysMarker_data();
+    void judgedByTheAskedEntrysMarker();
+    void tableReloadedWhileLookingUp();
+    void stopThenNewLookup();
+    void searchPressedAgainAfterLeavingTheTab();
+    void closeWhileAnotherTabIsShown();
+    void historyKeepsTwentyOne();
+    void pointerAtTheEnd_data();
+    void pointerAtTheEnd();
+    void refusedConnection();
+};
+
+void TestWhoisLookupTab::boxesWhileLookingUp_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("boxAfter");
+    QTest::addColumn<QString>("chooserAfter");
+    QTest::addColumn<QByteArray>("query");
+    QTest::newRow("www. stripped, .com into the chooser") << "www.example.com"
+                                                          << ".net"
+                                                          << "example"
+                                                          << ".com" << QByteArray("=example.com");
+    QTest::newRow("name with .net chosen") << "example"
+                                           << ".net"
+                                           << "example"
+                                           << ".net" << QByteArray("=example.net");
+    QTest::newRow(".de into the chooser") << "example.de"
+                                          << ".com"
+                                          << "example"
+                                          << ".de" << QByteArray("example.de");
+    QTest::newRow(".co with .uk chosen") << "example.co"
+                                         << ".uk"
+                                         << "example"
+                                         << ".co.uk" << QByteArray("example.co.uk");
+    QTest::newRow(".co.uk typed") << "example.co.uk"
+                                  << ".com"
+                                  << "example"
+                                  << ".co.uk" << QByteArray("example.co.uk");
+}
+
+void TestWhoisLookupTab::boxesWhileLookingUp() {
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, query);
+    Tab tab;
+    QVERIFY(tab.Listen());
+    FakeWhoisServer::Answer answer = quick("No match for \"X\".\nStatus: free\n");
+    answer.replyDelayMs = 50;
+    tab.server.SetDefaultAnswer(answer);
+
+    tab.Type(typed, chosen);
+    tab.cmdSearch->click();
+
+    QTEST(tab.txtIn->currentText(), "boxAfter");
+    QTEST(tab.Combo2->currentText(), "chooserAfter");
+    QVERIFY(!tab.txtIn->isEnabled());
+    QVERIFY(!tab.Combo2->isEnabled());
+    QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Stop"));
+    QCOMPARE(tab.cancelButtons, QList<QPushButton *>{tab.cmdSearch});
+    QVERIFY(tab.pointer.IsBusy());
+
+    QTRY_VERIFY(!tab.Running());
+    QCOMPARE(tab.server.Queries(), QList<QByteArray>{query});
+    QCOMPARE(tab.server.Received().value(0), query + "\r\n");
+    QCOMPARE(tab.txtResult->toPlainText(), QStringLiteral("The domain is not registered."));
+    QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Search"));
+    QCOMPARE(tab.cancelButtons, (QList<QPushButton *>{tab.cmdSearch, nullptr}));
+    QVERIFY(!tab.pointer.IsBusy());
+    QCOMPARE(tab.beeps, 1);
+    QTEST(tab.txtIn->currentText(), "boxAfter");
+    QCOMPARE(tab.History(), QStringList{tab.txtIn->currentText() + tab.Combo2->currentText()});
+    QVERIFY(tab.prompter.Messages().isEmpty());
+}
+
+void TestWhoisLookupTab::upperCaseWwwIsKept() {
+    Tab tab;
+    QVERIFY(tab.Listen());
+    tab.Type("WWW.example.com", ".com");
+    tab.cmdSearch->click();
+    // Its last two labels, example.com, are no extension of the table.
+    QCOMPARE(tab.prompter.Texts(),
+             QStringList{"You have entered an invalid extension. The search will now end."});
+    QCOMPARE(tab.prompter.Messages().at(0).icon, platform::Prompter::Icon::Information);
+    QCOMPARE(tab.txtIn->currentText(), QStringLiteral("WWW.example.com"));
+    QVERIFY(tab.txtIn->isEnabled());
+    QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Search"));
+    QVERIFY(tab.History().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(tab.server.ConnectionCount(), 0);
+}
+
+void TestWhoisLookupTab::referralShowsTheRegistrarsAnswer() {
+    Tab tab;
+    QVERIFY(tab.Listen());
+    tab.server.SetAnswer("=example.com",
+                         quick("   Domain Name: EXAMPLE.COM\r\n   Registrar WHOIS Server: 127.0.0.1\r\n"
+                               "   Status: ok\r\n"));
+    tab.server.SetAnswer("example.com", quick("Domain Name: example.com\r\nRegistrant: Example\r\n"));
+    tab.Type("example.com", ".com");
+    tab.cmdSearch->click();
+    QTRY_VERIFY(!tab.Running());
+    QCOMPARE(tab.server.Queries(), (QList<QByteArray>{"=example.com", "example.com"}));
+    QCOMPARE(tab.txtResult->toPlainText(), QStringLiteral("Domain Name: example.com\nRegistrant: Example\n"));
+    QCOMPARE(tab.log.Lines().size(), 5);
+}
+
+void TestWhoisLookupTab::answersAreShownDecoded_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("UTF-8") << "lookup/dnspt-registered.txt";
+    QTest::newRow("Windows-1252") << "lookup/dnspt-registered-cp1252.txt";
+}
+
+void TestWhoisLookupTab::answersAreShownDecoded() {
+    QFETCH(QString, fixture);
+    Tab tab;
+    QVERIFY(tab.Listen());
+    const QByteArray answer = FakeWhoisServer::ReadFixture(fixture);
+    tab.server.SetDefaultAnswer(quick(answer));
+    tab.Type("google.pt", ".com");
+    tab.cmdSearch->click();
+    QTRY_VERIFY(!tab.Running());
+    const QString shown = tab.txtResult->toPlainText();
+    // The fixture's CR LF reached the box as CR CR LF; either shows as one line end.
+    QCOMPARE(shown, QString::fromUtf8(FakeWhoisServer::ReadFixture("lookup/dnspt-registered.txt"))
+                        .replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    QCOMPARE(tab.txtResult->document()->blockCount(), int(answer.count('\n')) + 1);
+}
+
+void TestWhoisLookupTab::judgedByTheAskedEntrysMarker_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("shown");
+    // org.za's server is asked; co.za, the first entry ending in za, must not judge.
+    QTest::newRow("org.za's marker") << "example.org.za"
+                                     << ".com" << QByteArray("No such domain\n")
+                                     << "The domain is not registered.";
+    QTest::newRow("co.za's marker in org.za's answer")
+        << "example"
+        << ".org.za" << QByteArray("Available: no\n") << "Available: no\n";
+    QTest::newRow("co.za's own marker")
+        << "example.co.za"
+        << ".com" << QByteArray("Available\n") << "The domain is not registered.";
+    QTest::newRow("! marker text absent")
+        << "example.pt"
+        << ".com" << QByteArray("example.pt no match") << "The domain is not registered.";
+    QTest::newRow("! marker text present, other case")
+        << "example.pt"
+        << ".com" << QByteArray("estado / status: active\n") << "estado / status: active\n";
+    QTest::newRow("marker in another case")
+        << "example.de"
+        << ".com" << QByteArray("STATUS: FREE\n") << "The domain is not registered.";
+}
+
+void TestWhoisLookupTab::judgedByTheAskedEntrysMarker() {
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, answer);
+    Tab tab;
+    QVERIFY(tab.Listen());
+    tab.server.SetDefaultAnswer(quick(answer));
+    tab.Type(typed, chosen);
+    tab.cmdSearch->click();
+    QTRY_VERIFY(!tab.Running());
+    QTEST(tab.txtResult->toPlainText(), "shown");
+}
+
+// The window may replace the table while a lookup runs; the lookup is judged by the
+// marker of the entry it asked.
+void TestWhoisLookupTab::tableReloadedWhileLookingUp() {
+    Tab tab;
+    QVERIFY(tab.Listen());
+    FakeWhoisServer::Answer answer = quick("Status: free\n");
+    answer.replyDelayMs = 100;
+    tab.server.SetDefaultAnswer(answer);
+    tab.Type("example.de", ".com");
+    tab.cmdSearch->click();
+    tab.table.LoadText("de\t127.0.0.1\tNot found\thttps://reg.test/\r\n");
+    QTRY_VERIFY(!tab.Running());
+    QCOMPARE(tab.txtResult->toPlainText(), QStringLiteral("The domain is not registered."));
+}
+
+void TestWhoisLookupTab::stopThenNewLookup() {
+    Tab tab;
+    QVERIFY(tab.Listen());
+    tab.server.SetAnswer("=stopped.com",
+                         neverEnding("   Domain Name: STOPPED.COM\r\n   Status: stopped\r\n"));
+    tab.server.SetAnswer("=fresh.com", quick("   Domain Name: FRESH.COM\r\n   Status: fresh\r\n"));
+    tab.Type("stopped.com", ".com");
+    tab.cmdSearch->click();
+    QTRY_COMPARE(tab.txtResult->toPlainText(), QStringLiteral("Looking up domain..."));
+
+    tab.cmdSearch->click();
+    QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Search"));
+    QVERIFY(tab.txtIn->isEnabled());
+    QVERIFY(tab.Combo2->isEnabled());
+    QCOMPARE(tab.cancelButtons.last(), nullptr);
+    QVERIFY(!tab.pointer.IsBusy());
+    QVERIFY(tab.log.Lines().last().endsWith(QStringLiteral("\tStopped Whois search.")));
+    QTRY_COMPARE(tab.server.OpenConnections(), 0);
+
+    tab.Type("fresh.com", ".com");
+    tab.cmdSearch->click();
+    QTRY_VERIFY(!tab.Running());
+    QCOMPARE(
+        tab.txtResult->toPlainText(),
+        QStringLiteral("Error searching domain. Whois information is invalid. Here is what the server did "
+                       "return:\n   Domain Name: FRESH.COM\n   Status: fresh\n"));
+    QCOMPARE(tab.History(), (QStringList{"fresh.com", "stopped.com"}));
+    QCOMPARE(tab.beeps, 1);
+}
+
+void TestWhoisLookupTab::searchPressedAgainAfterLeavingTheTab() {
+    Tab tab;
+    QVERIFY(tab.Listen());
+    tab.server.SetAnswer("running.de", neverEnding("Domain: running.de\nStatus: connect\n"));
+    tab.server.SetAnswer("=other.com", quick("No match for \"OTHER.COM\".\r\n"));
+    tab.Type("running.de", ".com");
+    tab.cmdSearch->click();
+    QTRY_COMPARE(tab.server.OpenConnections(), 1);
+    QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Stop"));
+
+    tab.LeaveTab();
+    tab.ShowTab();
+    QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Search"));
+    // The search list's lookup action fills the boxes while they are disabled.
+    tab.Type("other.com", ".com");
+    tab.cmdSearch->click();
+    QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Stop"));
+    QTRY_VERIFY(!tab.Running());
+    QCOMPARE(tab.server.Queries(), (QList<QByteArray>{"running.de", "=other.com"}));
+    // The running lookup's server never closes: its connection ends only because the
+    // new lookup closed it.
+    QTRY_COMPARE(tab.server.OpenConnections(), 0);
+    QCOMPARE(tab.txtResult->toPlainText(), QStringLiteral("The domain is not registered."));
+    QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Search"));
+    QCOMPARE(tab.beeps, 1);
+    QVERIFY(!tab.pointer.IsBusy());
+}
+
+void TestWhoisLookupTab::closeWhileAnotherTabIsShown() {
+    Tab tab;
+    QVERIFY(tab.Listen());
+    FakeWhoisServer::Answer answer = quick("Domain: example.de\nStatus: free\n");
+    answer.replyDelayMs = 100;
+    tab.server.SetDefaultAnswer(answer);
+    tab.Type("example.de", ".com");
+    tab.cmdSearch->click();
+    tab.LeaveTab();
+    QTRY_VERIFY(!tab.Running());
+    QCOMPARE(tab.cmdSearch->text(), QStringLiteral("Search"));
+    QCOMPARE(tab.cancelButtons, (QList<QPushButton *>{tab.cmdSearch, nullptr}));
+    QCOMPARE(tab.txtResult->toPlainText(), QStringLiteral("The domain is not registered."));
+}
+
+void TestWhoisLookupTab::historyKeepsTwentyOne() {
+    Tab tab;
+    QVERIFY(tab.Listen());
+    tab.server.SetDefaultAnswer(quick("No match\n"));
+    auto lookUp = [&](const QString &name) {
+        tab.Type(name, ".com");
+        tab.cmdSearch->click();
+        QTRY_VERIFY(!tab.Running());
+    };
+    QStringList expected;
+    for (int i = 0; i < 25; ++i) {
+        lookUp(QStringLiteral("name%1").arg(i));
+        expected.prepend(QStringLiteral("name%1.com").arg(i));
+    }
+    QCOMPARE(tab.History(), expected.mid(0, 21));
+
+    // A repeat in another letter case moves to the top, as typed.
+    lookUp(QStringLiteral("NAME10"));
+    expected = tab.History();
+    QCOMPARE(expected.size(), 21);
+    QCOMPARE(expected.first(), QStringLiteral("NAME10.com"));
+    QCOMPARE(expected.count(QStringLiteral("name10.com")), 0);
+
+    lookUp(QStringLiteral("newest"));
+    QCOMPARE(tab.History().size(), 21);
+    QCOMPARE(tab.History().first(), QStringLiteral("newest.com"));
+    QCOMPARE(tab.History().mid(1), expected.mid(0, 20));
+    QCOMPARE(tab.txtIn->currentText(), QStringLiteral("newest"));
+}
+
+void TestWhoisLookupTab::pointerAtTheEnd_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("listBusy");
+    QTest::addColumn<bool>("ipLookupRunning");
+    QTest::addColumn<bool>("busyAfter");
+    QTest::newRow("registry, nothing else runs") << "example.com" << false << false << false;
+    QTest::newRow("registry, batch search runs") << "example.com" << true << false << true;
+    QTest::newRow("registry, IP lookup runs") << "example.com" << false << true << true;
+    QTest::newRow("own server, batch search runs") << "example.de" << true << false << true;
+    QTest::newRow("own server, IP lookup runs") << "example.de" << false << true << false;
+}
+
+void TestWhoisLookupTab::pointerAtTheEnd() {
+    QFETCH(QString, name);
+    QFETCH(bool, listBusy);
+    QFETCH(bool, ipLookupRunning);
+    Tab tab;
+    QVERIFY(tab.Listen());
+    tab.server.SetDefaultAnswer(quick("No match\n"));
+    tab.Type(name, ".com");
+    tab.cmdSearch->click();
+    tab.shared.ListBusy = listBusy;
+    tab.shared.IPLookupRunning = ipLookupRunning;
+    QTRY_VERIFY(!tab.Running());
+    QTEST(tab.pointer.IsBusy(), "busyAfter");
+}
+
+void TestWhoisLookupTab::refusedConnection() {
+    Tab tab;
+    { // a port that was free a moment ago and that nobody listens on now
+        FakeWhoisServer gone;
+        QVERIFY(gone.Listen(QHostAddress::LocalHost, 0));
+        DomainLookup::Options options;
+        options.port = gone.Port();
+        tab.engine->SetOptions(options);
+    }
+    tab.Type("example.com", ".com");
+    tab.cmdSearch->click();
+    QTRY_VERIFY(!tab.Running());
+    QCOMPARE(tab.prompter.Texts(),
+             QStringList{"The following Winsock error occurred: Connection is forcefully rejected"});
+    QCOMPARE(tab.prompter.Messages().at(0).icon, platform::Prompter::Icon::Exclamation);
+    QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Search"));
+    QCOMPARE(tab.cancelButtons.last(), nullptr);
+    QVERIFY(!tab.pointer.IsBusy());
+    QCOMPARE(tab.beeps, 0);
+}
+
+QTEST_MAIN(TestWhoisLookupTab)
+#include "tst_whoislookuptab.moc"

@@ -1,0 +1,264 @@
+#include "main/lookup/ExtensionTable.h"
+#include "main/lookup/LookupInput.h"
+
+#include <QTest>
+
+namespace {
+
+const QByteArray kTable = "#3\r\n"
+                          "de\twhois.denic.de\tStatus: free\thttps://reg.test/de?%{DOMAIN}\r\n"
+                          "co.uk\twhois.nic.uk\tNo match for\thttps://reg.test/uk?%{DOMAIN}\r\n"
+                          "uk\twhois.nic.uk\tNo match for\thttps://reg.test/uk?%{DOMAIN}\r\n"
+                          "co.za\tcoza.test\tAvailable\thttps://reg.test/za?%{DOMAIN}\r\n"
+                          "org.za\torgza.test\tNo such domain\thttps://reg.test/za?%{DOMAIN}\r\n"
+                          "edu\twhois.educause.edu\tNo Match\thttps://reg.test/edu?%{DOMAIN}\r\n";
+
+LookupBoxes boxesFor(const ExtensionTable &table, const QString &name, const QString &chosen) {
+    LookupBoxes boxes;
+    boxes.name = name;
+    boxes.extensions = LookupChooserItems(table);
+    boxes.chosen = int(boxes.extensions.indexOf(chosen));
+    return boxes;
+}
+
+} // namespace
+
+class TestLookupInput : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void chooserItems();
+    void typedExtension_data();
+    void typedExtension();
+    void fullName_data();
+    void fullName();
+    void registryExtension_data();
+    void registryExtension();
+    void perExtension_data();
+    void perExtension();
+    void perExtensionWithUkFirst();
+    void chooserWithoutTheItemKeepsTheName();
+
+private:
+    ExtensionTable m_table;
+};
+
+void TestLookupInput::initTestCase() {
+    QVERIFY(m_table.LoadText(kTable).problems.isEmpty());
+    QCOMPARE(m_table.Count(), 6);
+}
+
+void TestLookupInput::chooserItems() {
+    QCOMPARE(LookupChooserItems(m_table),
+             QStringList({".com", ".net", ".de", ".co.uk", ".uk", ".co.za", ".org.za", ".edu"}));
+    ExtensionTable withCom;
+    withCom.LoadText("com\ta\tb\tc\r\nnet\ta\tb\tc\r\n");
+    QCOMPARE(LookupChooserItems(withCom), QStringList({".com", ".net", ".com", ".net"}));
+}
+
+void TestLookupInput::typedExtension_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("no dot takes the chooser's") << "example"
+                                                << ".net"
+                                                << "net";
+    QTest::newRow("one dot") << "example.com"
+                             << ".net"
+                             << "com";
+    QTest::newRow("two dots: last two labels") << "example.co.uk"
+                                               << ".com"
+                                               << "co.uk";
+    QTest::newRow("more dots: last two labels") << "a.b.example.de"
+                                                << ".com"
+                                                << "example.de";
+    QTest::newRow("trailing dot takes the chooser's") << "example."
+                                                      << ".de"
+                                                      << "de";
+    QTest::newRow("case kept") << "example.COM"
+                               << ".net"
+                               << "COM";
+    QTest::newRow("chooser's two labels") << "example"
+                                          << ".co.uk"
+                                          << "co.uk";
+}
+
+void TestLookupInput::typedExtension() {
+    QFETCH(QString, text);
+    QFETCH(QString, chosen);
+    QTEST(TypedExtension(text, chosen), "typed");
+}
+
+void TestLookupInput::fullName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("full");
+    QTest::newRow("name and chooser") << "example"
+                                      << ".net"
+                                      << "example.net";
+    QTest::newRow("name with a dot is whole") << "example.co"
+                                              << ".uk"
+                                              << "example.co";
+    QTest::newRow("two-label chooser item") << "example"
+                                            << ".co.uk"
+                                            << "example.co.uk";
+}
+
+void TestLookupInput::fullName() {
+    QFETCH(QString, name);
+    QFETCH(QString, chosen);
+    QTEST(boxesFor(m_table, name, chosen).FullName(), "full");
+}
+
+void TestLookupInput::registryExtension_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("registry");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("chosenAfter");
+    QTest::newRow("typed .com moves into the chooser") << "example.com"
+                                                       << ".net" << true << "example"
+                                                       << ".com";
+    QTest::newRow("typed .net") << "example.net"
+                                << ".com" << true << "example"
+                                << ".net";
+    QTest::newRow("chooser's .net") << "example"
+                                    << ".net" << true << "example"
+                                    << ".net";
+    QTest::newRow("www stripped first") << "www.example.com"
+                                        << ".de" << true << "example"
+                                        << ".com";
+    QTest::newRow("WWW is not stripped") << "WWW.example.com"
+                                         << ".com" << false << "WWW.example.com"
+                                         << ".com";
+    QTest::newRow("upper-case COM is not the registry's") << "example.COM"
+                                                          << ".com" << false << "example.COM"
+                                                          << ".com";
+    QTest::newRow("edu goes to its own server") << "example.edu"
+                                                << ".com" << false << "example.edu"
+                                                << ".com";
+}
+
+void TestLookupInput::registryExtension() {
+    QFETCH(QString, text);
+    QFETCH(QString, chosen);
+    LookupBoxes boxes = boxesFor(m_table, WithoutLeadingWww(text), chosen);
+    const QString typed = TypedExtension(boxes.name, boxes.Chosen());
+    QTEST(IsRegistryExtension(typed), "registry");
+    if (IsRegistryExtension(typed))
+        MoveRegistryExtension(boxes, typed);
+    QTEST(boxes.name, "name");
+    QTEST(boxes.Chosen(), "chosenAfter");
+}
+
+void TestLookupInput::perExtension_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("key"); // empty: invalid extension
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("chosenAfter");
+    QTest::newRow("typed .de moves into the chooser") << "example.de"
+                                                      << ".com"
+                                                      << "de"
+                                                      << "example"
+                                                      << ".de";
+    QTest::newRow("chooser's .de") << "example"
+                                   << ".de"
+                                   << "de"
+                                   << "example"
+                                   << ".de";
+    QTest::newRow(".co with .uk chosen joins to co.uk") << "example.co"
+                                                        << ".uk"
+                                                        << "co.uk"
+                                                        << "example"
+                                                        << ".co.uk";
+    QTest::newRow("typed .co.uk") << "example.co.uk"
+                                  << ".com"
+                                  << "co.uk"
+                                  << "example"
+                                  << ".co.uk";
+    QTest::newRow("typed .org.za") << "example.org.za"
+                                   << ".com"
+                                   << "org.za"
+                                   << "example"
+                                   << ".org.za";
+    // uk's first match is co.uk: the name keeps its .uk and goes to co.uk's server.
+    QTest::newRow("typed .uk asks the first entry ending in uk") << "example.uk"
+                                                                 << ".com"
+                                                                 << "co.uk"
+                                                                 << "example.uk"
+                                                                 << ".com";
+    QTest::newRow("letter case of a typed extension") << "example.DE"
+                                                      << ".com"
+                                                      << "DE"
+                                                      << "example"
+                                                      << ".de";
+    QTest::newRow("typed .edu") << "example.edu"
+                                << ".com"
+                                << "edu"
+                                << "example"
+                                << ".edu";
+    QTest::newRow("unknown extension") << "example.zz"
+                                       << ".com"
+                                       << ""
+                                       << "example.zz"
+                                       << ".com";
+    QTest::newRow(".co with .de chosen") << "example.co"
+                                         << ".de"
+                                         << ""
+                                         << "example.co"
+                                         << ".de";
+    QTest::newRow("a subdomain's last two labels") << "mail.example.de"
+                                                   << ".com"
+                                                   << ""
+                                                   << "mail.example.de"
+                                                   << ".com";
+}
+
+void TestLookupInput::perExtension() {
+    QFETCH(QString, text);
+    QFETCH(QString, chosen);
+    QFETCH(QString, key);
+    LookupBoxes boxes = boxesFor(m_table, text, chosen);
+    const QString typed = TypedExtension(boxes.name, boxes.Chosen());
+    QVERIFY(!IsRegistryExtension(typed));
+    const std::optional<QString> resolved = ResolvePerExtension(boxes, typed, m_table);
+    QCOMPARE(resolved.value_or(QString()), key);
+    QCOMPARE(resolved.has_value(), !key.isEmpty());
+    QTEST(boxes.name, "name");
+    QTEST(boxes.Chosen(), "chosenAfter");
+}
+
+void TestLookupInput::perExtensionWithUkFirst() {
+    ExtensionTable table;
+    table.LoadText("uk\twhois.nic.uk\tNo match for\tx\r\nco.uk\twhois.nic.uk\tNo match for\tx\r\n");
+    LookupBoxes boxes = boxesFor(table, "example.uk", ".com");
+    QCOMPARE(ResolvePerExtension(boxes, "uk", table), std::optional<QString>("uk"));
+    QCOMPARE(boxes.name, "example");
+    QCOMPARE(boxes.Chosen(), ".uk");
+}
+
+// A chooser that lacks the table's item (filled from an older table) must not lose
+// the typed extension: the full name stays what was typed.
+void TestLookupInput::chooserWithoutTheItemKeepsTheName() {
+    LookupBoxes boxes;
+    boxes.name = "example.de";
+    boxes.extensions = QStringList{".com", ".net"};
+    QCOMPARE(ResolvePerExtension(boxes, "de", m_table), std::optional<QString>("de"));
+    QCOMPARE(boxes.FullName(), "example.de");
+
+    boxes.name = "example.co";
+    boxes.extensions = QStringList{".com", ".net", ".uk"};
+    boxes.chosen = 2;
+    QCOMPARE(ResolvePerExtension(boxes, "co", m_table), std::optional<QString>("co.uk"));
+    QCOMPARE(boxes.FullName(), "example.co");
+
+    boxes.name = "example.com";
+    boxes.extensions = QStringList{".net"};
+    boxes.chosen = 0;
+    MoveRegistryExtension(boxes, "com");
+    QCOMPARE(boxes.FullName(), "example.com");
+}
+
+QTEST_GUILESS_MAIN(TestLookupInput)
+#include "tst_lookupinput.moc"
