@@ -15,31 +15,34 @@ markers, registration pages and the corpus of captured WHOIS answers) and writes
 
 Rules, in the order they are applied to every extension:
 
-  1. Server: the host IANA lists for the TLD, unless the facts mark it as not
+  1. Delegation: the extension's TLD is in the IANA root zone and not retired;
+     com and net, and the extensions under them, are not listed (the program asks
+     the com/net registry for those names, so the table is never asked).
+  2. Server: the host IANA lists for the TLD, unless the facts mark it as not
      answering (no port-43 service, web form only, only approved addresses,
-     port 43 switched off, retired host); then the host of the other source.
-     A host that only follows the whois.nic.<tld> naming convention (IANA lists
-     none) is not taken. Second-level extensions use the host the facts give them,
-     or, for the common ones whose registry runs them on the TLD's own server
-     (co.uk, com.au, ...), their TLD's entry.
-  2. Marker: a plain text that the server's "not registered" answers contain and
-     its "registered" answers do not. It comes from the newest captured wording
-     of the entry's own server; where the server has none, from a host that the
-     facts name for the same TLD (a documented back-end) when that host's
-     captured wording is recent (2021 or later) and the host is not retired.
-     Every marker is checked against every captured answer of its server in the
-     corpus before it is written; an answer whose wording a newer capture of the
-     same server replaced is not used. Without a marker the extension is left out.
-  3. Registration page: the registry's registration-services page from IANA, else
+     port 43 switched off, retired host); then the host of the curated server
+     list. A host that only follows the whois.nic.<tld> naming convention (IANA
+     lists none) is not taken.
+  3. Marker: a plain text, at least two words, that the server's "not
+     registered" answers contain and its "registered" answers do not. It is the
+     newest captured wording of the entry's own server, cut at the queried name
+     and at characters outside ASCII; an older wording, or the text two wordings
+     share, is taken instead when it holds on every captured answer and the
+     newest does not. Where the server has no captured wording, the wording of
+     the other host that a current source (IANA or the curated list) names for
+     the same extension is taken if it was captured 2021 or later: a documented
+     back-end. Every marker is checked against the server's captured answers in
+     the corpus; an "available" answer whose wording a newer capture replaced is
+     not used. Without a marker the extension is left out.
+  4. Registration page: the registry's registration-services page from IANA, else
      its registry site from ICANN. No fact gives a page that takes a domain name,
      so no entry carries "%{DOMAIN}". Without a page the extension is left out.
-  4. com and net names never reach the table (the program asks the com/net
-     registry for them), so neither com, net nor extensions under them are listed.
-
-Second-level extensions are listed only with their TLD and on its server: one
-on a server of its own belongs to another registry, whose registration page the
-facts do not give, and without its TLD it would take the last-label match of
-every name under that TLD.
+  5. Second-level extensions: the common ones whose registry answers them on the
+     TLD's own server (co.uk, com.au, ...: SECOND_LEVEL_ON_TLD_SERVER) take their
+     TLD's entry. A second-level extension is kept only with its TLD and on the
+     TLD's server: on a server of its own it belongs to another registry, whose
+     registration page the facts do not give, and without its TLD it would take
+     the last-label match of every name under that TLD.
 
 Order: by TLD label, alphabetically, each TLD followed by its second-level
 extensions, so that the last-label match of a label gives the TLD's own entry.
@@ -52,7 +55,6 @@ Python 3 standard library only.
 
 import argparse
 import csv
-import datetime
 import os
 import re
 import shutil
@@ -78,7 +80,8 @@ APPROVED_ONLY_HOSTS = {"whois.nic.es", "whois.monic.mo"}
 
 # Second-level extensions that users type as one extension and that their TLD's
 # registry answers on the TLD's own server (the facts: "co.uk, com.au and similar
-# take their parent's server"). Listed only when the TLD itself is in the table.
+# take their parent's server"; the corpus holds ne.jp answers of whois.jprs.jp).
+# Listed only when the TLD itself is in the table.
 SECOND_LEVEL_ON_TLD_SERVER = {
     "au": ["com", "net", "org", "id", "asn"],
     "br": ["com", "net", "org"],
@@ -95,7 +98,8 @@ BACKEND_MIN_CAPTURE = "2021-01-01"
 
 CAPTURED_ROW = re.compile(r"captured (\d{4}-\d{2}-\d{2})")
 # A telltale line of a free answer says so.
-FREE_WORDS = re.compile(r"available|free|not found|no match|no data|not registered|no entries|does not exist", re.I)
+FREE_WORDS = re.compile(r"available|free|not found|no match|no data|not registered|no entries|does not exist",
+                        re.I)
 
 
 def read_tsv(path):
@@ -139,7 +143,6 @@ class Facts:
         self.pages = {r["tld"]: r for r in read_tsv(os.path.join(folder, "tld_registration_urls.tsv"))}
         self.corpus = read_tsv(os.path.join(folder, "corpus", "INDEX.tsv"))
 
-        self.by_tld = {r["tld"]: r for r in self.servers}
         self.root_zone = sorted(r["tld"] for r in self.servers if r["iana_type"] != "sld")
         self.retired_tlds = sorted(r["tld"] for r in self.retired)
 
@@ -223,7 +226,7 @@ class MarkerFinder:
         def result(marker, superseded):
             used = [(a, t) for a, t in answers if a not in superseded]
             dates = [a["date"] for a, _ in used] + ([newest_date] if newest_date else [])
-            return {"host": host, "marker": marker, "row": newest_row, "newest": max(dates) if dates else "",
+            return {"host": host, "marker": marker, "newest": max(dates) if dates else "",
                     "answers": [a for a, _ in used], "superseded": superseded,
                     "failures": [a["path"] for a in self.misses(marker, used)]}
 
@@ -288,7 +291,8 @@ class Builder:
         note = row["note"]
         differs = note_differs(note)
         if "rule whois.nic.TLD" in row["source"]:
-            return None, ("IANA lists no WHOIS server; whois.nic.<tld> is only the naming convention (likely RDAP only)", "")
+            return None, ("IANA lists no WHOIS server; whois.nic.<tld> is only the naming convention "
+                          "(likely RDAP only)", "")
         if row["source"].startswith("IANA root db"):
             iana = row["whois_server"]
         elif "iana" in differs:
