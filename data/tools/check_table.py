@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Checks the shipped extension table (domains42.tlr) line by line.
+
+The file is 8-bit text with CR LF line ends. Its first line is the version line,
+"#" and a number. Every other line is one entry of exactly four TAB-separated
+fields:
+
+  0  the extension in lower case, without a leading "." (de, co.uk); its last
+     label is a TLD delegated in the IANA root zone and not com or net, whose
+     names the program asks of the com/net registry; unique in any letter case
+  1  the WHOIS server's host name; not a retired host
+  2  the no-match marker: printable ASCII, no blanks at either end, not empty
+     (an empty marker calls every name free), with an optional leading "!"
+  3  the registration page: an http or https address
+
+A second-level extension has its TLD's entry before it, so that the last-label
+match of the TLD's label finds the TLD.
+
+Usage: check_table.py TABLE [--lists DIR]   (DIR holds root_zone.txt,
+retired_tlds.txt and retired_hosts.txt; default: this script's folder)
+Prints one line per fault, naming its line number, and exits 1 on any fault.
+Python 3 standard library only.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+LABEL = re.compile(r"^(?!-)[a-z0-9-]{1,63}(?<!-)$")
+HOST_LABEL = re.compile(r"^(?!-)[A-Za-z0-9-]{1,63}(?<!-)$")
+URL = re.compile(r"^https?://[A-Za-z0-9.-]+(:\d+)?(/[\x21-\x7e]*)?$")
+VERSION = re.compile(r"^#\s*\d+(\.\d+)?$")
+REGISTRY_LABELS = {"com", "net"}
+
+
+def read_list(path):
+    with open(path, encoding="ascii") as f:
+        return {line.strip() for line in f if line.strip() and not line.startswith("#")}
+
+
+def valid_host(host):
+    if not host or len(host) > 253 or host.endswith("."):
+        return False
+    labels = host.split(".")
+    return len(labels) >= 2 and all(HOST_LABEL.match(l) for l in labels) and not labels[-1].isdigit()
+
+
+def check(data, root_zone, retired_tlds, retired_hosts):
+    """The faults of the table bytes, each naming its line."""
+    faults = []
+    if not data:
+        return ["the file is empty"]
+    # Split at LF and look at what precedes each one, so that a bare LF or CR is
+    # named by the line it ends or sits in.
+    terminated = data.endswith(b"\n")
+    pieces = data.split(b"\n")
+    if terminated:
+        pieces.pop()
+    lines = []
+    for n, raw in enumerate(pieces, 1):
+        if n == len(pieces) and not terminated:
+            faults.append(f"line {n}: does not end with CR LF")
+        elif raw.endswith(b"\r"):
+            raw = raw[:-1]
+        else:
+            faults.append(f"line {n}: ends with LF alone, not CR LF")
+        if b"\r" in raw:
+            faults.append(f"line {n}: holds a CR that does not end a line")
+        lines.append(raw.decode("latin-1"))
+
+    if not lines or not VERSION.match(lines[0]):
+        faults.append("line 1: is not the version line (\"#\" and a number)")
+        body = list(enumerate(lines, 1))
+    else:
+        body = list(enumerate(lines[1:], 2))
+
+    seen = {}
+    for n, line in body:
+        if line == "":
+            faults.append(f"line {n}: is empty")
+            continue
+        fields = line.split("\t")
+        if len(fields) != 4:
+            faults.append(f"line {n}: has {len(fields)} fields, not 4")
+            continue
+        key, host, marker, page = fields
+
+        labels = key.split(".")
+        if key != key.lower():
+            faults.append(f"line {n}: extension {key!r} is not in lower case")
+        if not all(LABEL.match(l) for l in key.lower().split(".")):
+            faults.append(f"line {n}: extension {key!r} is not a domain suffix")
+        folded = key.lower()
+        if folded in seen:
+            faults.append(f"line {n}: extension {key!r} repeats line {seen[folded]}")
+        else:
+            seen[folded] = n
+        tld = labels[-1].lower()
+        if tld in REGISTRY_LABELS:
+            faults.append(f"line {n}: extension {key!r} ends in {tld}, whose names go to the com/net registry")
+        elif tld in retired_tlds:
+            faults.append(f"line {n}: extension {key!r}: its TLD {tld} was taken out of the root zone")
+        elif tld not in root_zone:
+            faults.append(f"line {n}: extension {key!r}: its TLD {tld} is not delegated in the root zone")
+
+        if not valid_host(host):
+            faults.append(f"line {n}: server {host!r} is not a host name")
+        elif host.lower() in retired_hosts:
+            faults.append(f"line {n}: server {host} is retired")
+
+        text = marker[1:] if marker.startswith("!") else marker
+        if text == "":
+            faults.append(f"line {n}: marker {marker!r} is empty, so every answer would read the same")
+        elif not re.fullmatch(r"[\x20-\x7e]+", text):
+            faults.append(f"line {n}: marker {marker!r} holds characters outside printable ASCII")
+        elif text != text.strip():
+            faults.append(f"line {n}: marker {marker!r} begins or ends with a blank")
+
+        if not URL.match(page):
+            faults.append(f"line {n}: registration page {page!r} is not an http or https address")
+
+    # A second-level extension follows its TLD's entry; without it, it would take
+    # the last-label match of every name under the TLD.
+    for n, line in body:
+        key = line.split("\t")[0].lower()
+        if "." in key:
+            tld = key.rsplit(".", 1)[1]
+            if tld not in seen:
+                faults.append(f"line {n}: extension {key!r} has no entry for its TLD {tld}")
+            elif seen[tld] > n:
+                faults.append(f"line {n}: extension {key!r} comes before its TLD {tld} (line {seen[tld]})")
+    return faults
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("table")
+    parser.add_argument("--lists", default=os.path.dirname(os.path.abspath(__file__)))
+    args = parser.parse_args()
+    root_zone = read_list(os.path.join(args.lists, "root_zone.txt"))
+    retired_tlds = read_list(os.path.join(args.lists, "retired_tlds.txt"))
+    retired_hosts = read_list(os.path.join(args.lists, "retired_hosts.txt"))
+    with open(args.table, "rb") as f:
+        data = f.read()
+    faults = check(data, root_zone, retired_tlds, retired_hosts)
+    for fault in faults:
+        print(f"{args.table}: {fault}")
+    if faults:
+        return 1
+    entries = sum(1 for l in data.split(b"\r\n")[1:] if l)
+    print(f"{args.table}: {entries} entries, no faults")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""The rules of build_table.py that decide the table's markers and order, on
+small cases (the reference facts themselves are not part of the checkout)."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import build_table  # noqa: E402
+
+
+class MarkerTextTest(unittest.TestCase):
+    def test_captured_lines(self):
+        cases = [
+            ('No match for "<NAME>".', 'No match for "'),
+            ("% No entries found for <NAME>", "% No entries found for"),
+            ("Domain <NAME> is not registered here.", "is not registered here."),
+            ("The queried object does not exist: <NAME>", "The queried object does not exist:"),
+            # Characters outside ASCII split the line; the judge compares bytes.
+            ("The requested domain was not found in the Registry or Registrar\u2019s WHOIS Server.",
+             "The requested domain was not found in the Registry or Registrar"),
+            ("Status: free", "Status: free"),
+            # One word is too common to stand for an answer.
+            ("Available", ""),
+            ("<NAME>", ""),
+        ]
+        for line, expected in cases:
+            with self.subTest(line):
+                self.assertEqual(build_table.marker_text(line), expected)
+
+    def test_common_text_of_two_wordings(self):
+        self.assertEqual(build_table.common_text('No match for "', 'No match for domain "'), "No match for")
+        self.assertEqual(build_table.common_text("NO MATCH:", "No Match"), "NO MATCH")
+        self.assertEqual(build_table.common_text("Domain not found.", "NOT FOUND"), "not found")
+        # Nothing they share is long enough to stand for either wording.
+        self.assertEqual(build_table.common_text("No Data Found", "Not found:"), "")
+
+
+class OrderTest(unittest.TestCase):
+    def build(self, entries):
+        builder = build_table.Builder.__new__(build_table.Builder)
+        builder.entries = {k: {"key": k, "host": h} for k, h in entries.items()}
+        builder.left_out = {}
+        builder.keep_second_levels_of_their_registry()
+        return [e["key"] for e in builder.ordered()], builder.left_out
+
+    def test_tld_leads_its_second_levels(self):
+        order, left_out = self.build({"org.uk": "whois.nic.uk", "de": "whois.denic.de", "uk": "whois.nic.uk",
+                                      "co.uk": "whois.nic.uk", "xn--p1ai": "whois.tcinet.ru"})
+        self.assertEqual(order, ["de", "uk", "co.uk", "org.uk", "xn--p1ai"])
+        self.assertEqual(left_out, {})
+
+    def test_second_level_of_another_registry(self):
+        order, left_out = self.build({"de": "whois.denic.de", "com.de": "whois.centralnic.com",
+                                      "gov.za": "whois.gov.za"})
+        self.assertEqual(order, ["de"])
+        # On a server of its own: the TLD's registration page is not its registry's.
+        self.assertEqual(left_out["com.de"][1], "whois.centralnic.com")
+        # Without its TLD it would take the last-label match of every .za name.
+        self.assertEqual(left_out["gov.za"][1], "za")
+
+
+class JudgeTest(unittest.TestCase):
+    def test_same_rules_as_the_program(self):
+        judge = build_table.AnswerJudge.not_registered
+        self.assertTrue(judge("STATUS: FREE", "Status: free"))
+        self.assertFalse(judge("Status: connect", "Status: free"))
+        self.assertFalse(judge("Status: active", "!Status: active"))
+        self.assertTrue(judge("nothing", "!Status: active"))
+
+
+if __name__ == "__main__":
+    unittest.main()

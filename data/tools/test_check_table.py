@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""check_table.py against small tables that each carry one fault: the fault is
+found and named by its line, and a sound table passes."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_table  # noqa: E402
+
+LISTS = os.path.dirname(os.path.abspath(__file__))
+ROOT_ZONE = check_table.read_list(os.path.join(LISTS, "root_zone.txt"))
+RETIRED_TLDS = check_table.read_list(os.path.join(LISTS, "retired_tlds.txt"))
+RETIRED_HOSTS = check_table.read_list(os.path.join(LISTS, "retired_hosts.txt"))
+
+SOUND = [
+    "#2",
+    "de\twhois.denic.de\tStatus: free\thttp://www.denic.de/",
+    "uk\twhois.nic.uk\tNo match for \"\thttp://www.nic.uk/",
+    "co.uk\twhois.nic.uk\tNo match for \"\thttp://www.nic.uk/",
+    "xn--p1ai\twhois.tcinet.ru\t!Registrar:\thttps://cctld.ru/en/%{DOMAIN}",
+]
+
+
+def faults(lines, end="\r\n", tail=True):
+    data = end.join(lines) + (end if tail else "")
+    return check_table.check(data.encode("latin-1"), ROOT_ZONE, RETIRED_TLDS, RETIRED_HOSTS)
+
+
+def replaced(n, line):
+    """The sound table with its line n (1-based) replaced."""
+    lines = list(SOUND)
+    lines[n - 1] = line
+    return lines
+
+
+class CheckTableTest(unittest.TestCase):
+    def assertFaultOnLine(self, found, line, words):
+        """Every fault is on the given line, and one of them says what is wrong."""
+        self.assertTrue(found, "no fault found")
+        self.assertTrue(all(f.startswith(f"line {line}: ") for f in found), found)
+        self.assertTrue(any(words in f for f in found), found)
+
+    def test_sound_table_passes(self):
+        self.assertEqual(faults(SOUND), [])
+
+    def test_faults_name_their_line(self):
+        cases = [
+            ("version line missing", replaced(1, "fr\twhois.nic.fr\tNo entries\thttp://www.nic.fr/"), 1, "version line"),
+            ("three fields", replaced(4, "co.uk\twhois.nic.uk\thttp://www.nic.uk/"), 4, "has 3 fields"),
+            ("five fields", replaced(2, SOUND[1] + "\textra"), 2, "has 5 fields"),
+            ("empty line", SOUND[:3] + [""] + SOUND[3:], 4, "is empty"),
+            ("repeated key in other case", SOUND + ["xn--P1AI\twhois.tcinet.ru\tNo entries\thttp://a.ru/"], 6,
+             "repeats line 5"),
+            ("host with a blank", replaced(2, "de\twhois denic.de\tStatus: free\thttp://www.denic.de/"), 2,
+             "not a host name"),
+            ("host with one label", replaced(2, "de\tlocalhost\tStatus: free\thttp://www.denic.de/"), 2,
+             "not a host name"),
+            ("retired host", replaced(2, "de\twhois.afilias.net\tStatus: free\thttp://www.denic.de/"), 2,
+             "is retired"),
+            ("empty marker", replaced(2, "de\twhois.denic.de\t\thttp://www.denic.de/"), 2, "is empty"),
+            ("lone ! marker", replaced(2, "de\twhois.denic.de\t!\thttp://www.denic.de/"), 2, "is empty"),
+            ("marker ends in a blank", replaced(2, "de\twhois.denic.de\tStatus: free \thttp://www.denic.de/"),
+             2, "blank"),
+            ("marker outside ASCII", replaced(2, "de\twhois.denic.de\tStatus: fr\xe9e\thttp://www.denic.de/"),
+             2, "printable ASCII"),
+            ("page not http", replaced(2, "de\twhois.denic.de\tStatus: free\tftp://www.denic.de/"), 2,
+             "not an http or https address"),
+            ("page without host", replaced(2, "de\twhois.denic.de\tStatus: free\thttps://"), 2,
+             "not an http or https address"),
+            ("upper-case key", replaced(2, "DE\twhois.denic.de\tStatus: free\thttp://www.denic.de/"), 2,
+             "lower case"),
+            ("not a suffix", replaced(2, "-de\twhois.denic.de\tStatus: free\thttp://www.denic.de/"), 2,
+             "not a domain suffix"),
+            ("undelegated TLD", replaced(2, "zzqx\twhois.nic.zzqx\tNo match\thttp://www.nic.zzqx/"), 2,
+             "not delegated"),
+            ("TLD taken out of the root zone", replaced(2, "abarth\twhois.nic.abarth\tNo match\thttp://a.it/"),
+             2, "taken out of the root zone"),
+            ("under com", replaced(2, "br.com\twhois.centralnic.net\tNOT FOUND\thttp://a.com/"), 2,
+             "com/net registry"),
+            ("second level without its TLD", replaced(2, "com.de\twhois.denic.de\tStatus: free\thttp://a.de/"),
+             2, "no entry for its TLD de"),
+            ("second level before its TLD", [SOUND[0], SOUND[1], SOUND[3], SOUND[2], SOUND[4]], 3,
+             "comes before its TLD uk"),
+        ]
+        for name, lines, line, words in cases:
+            with self.subTest(name):
+                self.assertFaultOnLine(faults(lines), line, words)
+
+    def test_line_ends(self):
+        with self.subTest("LF alone"):
+            data = ("\r\n".join(SOUND[:3]) + "\n" + "\r\n".join(SOUND[3:]) + "\r\n").encode()
+            self.assertFaultOnLine(check_table.check(data, ROOT_ZONE, RETIRED_TLDS, RETIRED_HOSTS), 3, "LF alone")
+        with self.subTest("CR alone inside"):
+            data = ("\r\n".join(SOUND[:2]) + "\r" + "\r\n".join(SOUND[2:]) + "\r\n").encode()
+            found = check_table.check(data, ROOT_ZONE, RETIRED_TLDS, RETIRED_HOSTS)
+            self.assertTrue(any(f.startswith("line 2: ") and "CR" in f for f in found), found)
+        with self.subTest("last line unterminated"):
+            self.assertFaultOnLine(faults(SOUND, tail=False), len(SOUND), "does not end with CR LF")
+        with self.subTest("every line LF"):
+            self.assertEqual(len(faults(SOUND, end="\n")), len(SOUND))
+
+    def test_shipped_lists_are_loaded(self):
+        # The check is only as good as its lists.
+        self.assertIn("de", ROOT_ZONE)
+        self.assertNotIn("abarth", ROOT_ZONE)
+        self.assertIn("abarth", RETIRED_TLDS)
+        self.assertIn("whois.afilias.net", RETIRED_HOSTS)
+
+
+if __name__ == "__main__":
+    unittest.main()
