@@ -305,12 +305,6 @@ StoreResult ReplaceFile(const Hive &hive, const std::string &text) {
         ::unlink(temporary.c_str());
         return Fail(StoreError::CantWrite, hive.path + ": " + ErrnoText(error) + "; nothing was written");
     }
-    // The rename itself reaches the disk with the folder.
-    const int folder = ::open(Dirname(hive.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
     return {};
 }
 
@@ -455,14 +449,7 @@ StoreResult WriteValue(hKey root, std::string_view key, std::string_view name, c
         HiveKey *found = nullptr;
         if (StoreResult located = KeyIn(hive, key, found); !located.Ok())
             return located;
-        if (HiveValue *existing = found->FindValue(name)) {
-            changed = existing->type != value.type || existing->data != value.data;
-            existing->type = value.type;
-            existing->data = value.data;
-        } else {
-            found->values.push_back({std::string(name), value.type, value.data});
-            changed = true;
-        }
+        changed = found->SetValue(name, value.type, value.data);
         return StoreResult{};
     });
 }

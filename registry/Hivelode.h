@@ -11,11 +11,11 @@
 // Callers use the global object hivelode::Registry; the class keeps no state, so any
 // number of instances behave alike and may be used from any thread.
 
-#include <concepts>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #define HIVELODE_API __attribute__((visibility("default")))
@@ -51,7 +51,8 @@ public:
     Variant(std::string text) : m_value(std::move(text)) {}
     Variant(const char *text) : m_value(std::string(text)) {}
     // Only a real bool becomes a Boolean; a stray pointer must not.
-    template <std::same_as<bool> B> Variant(B value) : m_value(value) {}
+    template <typename B, typename = std::enable_if_t<std::is_same_v<B, bool>>>
+    Variant(B value) : m_value(value) {}
 
     VarType Type() const;
     bool IsEmpty() const { return m_value.index() == 0; }

@@ -213,12 +213,7 @@ bool ParseValueLine(const std::vector<Line> &lines, std::size_t &index, HiveKey 
         return false;
     }
 
-    if (HiveValue *existing = key.FindValue(value.name)) {
-        existing->type = value.type;
-        existing->data = std::move(value.data);
-    } else {
-        key.values.push_back(std::move(value));
-    }
+    key.SetValue(value.name, value.type, std::move(value.data));
     return true;
 }
 
@@ -296,9 +291,9 @@ void WriteValue(std::string &out, const HiveValue &value) {
 }
 
 void WriteSection(std::string &out, const HiveKey &key, const std::string &path, bool always) {
-    if (always || !key.values.empty()) {
+    if (always || !key.Values().empty()) {
         out.append("[").append(path).append("]").append(kNewline);
-        for (const HiveValue &value : key.values)
+        for (const HiveValue &value : key.Values())
             WriteValue(out, value);
         out += kNewline;
     }
@@ -330,20 +325,33 @@ HiveKey &HiveKey::EnsureChild(std::string_view childName) {
 }
 
 HiveValue *HiveKey::FindValue(std::string_view valueName) {
-    const std::string folded = Fold(valueName);
-    for (HiveValue &value : values)
-        if (Fold(value.name) == folded)
-            return &value;
-    return nullptr;
+    const auto it = m_index.find(Fold(valueName));
+    return it == m_index.end() ? nullptr : &m_values[it->second];
+}
+
+bool HiveKey::SetValue(std::string_view valueName, std::uint32_t type, std::string data) {
+    if (HiveValue *existing = FindValue(valueName)) {
+        if (existing->type == type && existing->data == data)
+            return false;
+        existing->type = type;
+        existing->data = std::move(data);
+        return true;
+    }
+    m_index.emplace(Fold(valueName), m_values.size());
+    m_values.push_back({std::string(valueName), type, std::move(data)});
+    return true;
 }
 
 bool HiveKey::RemoveValue(std::string_view valueName) {
-    const std::string folded = Fold(valueName);
-    const auto it = std::find_if(values.begin(), values.end(),
-                                 [&](const HiveValue &v) { return Fold(v.name) == folded; });
-    if (it == values.end())
+    const auto it = m_index.find(Fold(valueName));
+    if (it == m_index.end())
         return false;
-    values.erase(it);
+    const std::size_t position = it->second;
+    m_index.erase(it);
+    m_values.erase(m_values.begin() + std::ptrdiff_t(position));
+    for (auto &[folded, index] : m_index)
+        if (index > position)
+            --index;
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace hivelode::detail {
@@ -41,13 +42,20 @@ struct HiveValue {
 
 struct HiveKey {
     std::string name;                                         // as first created
-    std::vector<HiveValue> values;                            // in the order written
     std::map<std::string, std::unique_ptr<HiveKey>> children; // by folded name
 
     HiveKey *Child(std::string_view childName) const;
     HiveKey &EnsureChild(std::string_view childName);
+
+    const std::vector<HiveValue> &Values() const { return m_values; } // in the order first written
     HiveValue *FindValue(std::string_view valueName);
+    // Sets a value; one that exists keeps its place and name. True when anything changed.
+    bool SetValue(std::string_view valueName, std::uint32_t type, std::string data);
     bool RemoveValue(std::string_view valueName);
+
+private:
+    std::vector<HiveValue> m_values;
+    std::unordered_map<std::string, std::size_t> m_index; // folded name -> position in m_values
 };
 
 // Splits a key path at its backslashes. An empty path is the root itself (no parts);
