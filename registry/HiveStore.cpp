@@ -266,8 +266,11 @@ bool WriteAll(int fd, const std::string &text) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
             return false;
+        }
         done += std::size_t(n);
     }
     return true;
