@@ -162,20 +162,25 @@ std::optional<StoredValue> EncodeTypedValue(const Variant &value, RegDataType ty
 }
 
 std::optional<Variant> DecodeTypedValue(const StoredValue &value) {
+    // Each result is built in place: GCC 12 sees a moved-from std::variant as possibly
+    // uninitialised under the sanitizers.
+    std::optional<Variant> result;
     if (value.type == 1) {
         if (value.data.empty())
-            return Variant();
-        return Variant(value.data.substr(0, value.data.size() - 1));
+            result.emplace();
+        else
+            result.emplace(value.data.substr(0, value.data.size() - 1));
+    } else if (value.type == 4) {
+        if (value.data.size() != 4) {
+            result.emplace(); // not a 32-bit number: the read fails
+        } else {
+            std::uint32_t number = 0;
+            for (int i = 3; i >= 0; --i)
+                number = number << 8 | std::uint8_t(value.data[std::size_t(i)]);
+            result.emplace(std::int32_t(number));
+        }
     }
-    if (value.type == 4) {
-        if (value.data.size() != 4)
-            return Variant(); // not a 32-bit number: the read fails
-        std::uint32_t number = 0;
-        for (int i = 3; i >= 0; --i)
-            number = number << 8 | std::uint8_t(value.data[std::size_t(i)]);
-        return Variant(std::int32_t(number));
-    }
-    return std::nullopt;
+    return result;
 }
 
 StoreResult ReadTypedValue(hKey root, std::string_view key, std::string_view name, Variant &value) {
