@@ -9,6 +9,7 @@
 BugReport::BugReport(platform::Prompter &prompter, QString vendorHost, int answerLimitMs, QObject *parent)
     : QObject(parent), m_prompter(prompter), m_vendorHost(std::move(vendorHost)) {
     m_answerLimit.setSingleShot(true);
+    m_answerLimit.setTimerType(Qt::PreciseTimer);
     m_answerLimit.setInterval(answerLimitMs);
     connect(&m_answerLimit, &QTimer::timeout, this, &BugReport::answerLimitReached);
     connect(&sckbugs, &platform::Winsock::Connected, this, &BugReport::sckbugs_Connect);

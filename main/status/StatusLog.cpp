@@ -2,26 +2,9 @@
 
 namespace {
 
+// Letters that stand for a field (or the AM/PM marker) in a Qt date or time format.
 bool isFieldLetter(QChar c) {
-    switch (c.unicode()) {
-    case 'd':
-    case 'M':
-    case 'y':
-    case 'h':
-    case 'H':
-    case 'm':
-    case 's':
-    case 'z':
-    case 'A':
-    case 'a':
-    case 'P':
-    case 'p':
-    case 't':
-    case 'B':
-        return true;
-    default:
-        return false;
-    }
+    return QStringView(u"dMyhHmszAaPptB").contains(c);
 }
 
 // Marks such as the right-to-left mark that some locales put around their separators.
