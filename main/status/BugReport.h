@@ -31,7 +31,8 @@ public:
     static QString FailureText();
 
     // Connects; the request for querystring goes out once the connection is made.
-    // Finished() follows when the report ends, never from within this call.
+    // Finished() follows when the report ends (from within this call only when the
+    // connection fails at once; IsFinished() tells).
     void Send(const QString &querystring);
     // Sends and runs a local event loop until the report has ended, for callers with
     // no window to show meanwhile.
