@@ -13,5 +13,6 @@ struct ProgramError {
 class GeneralErrorHandler {
 public:
     virtual ~GeneralErrorHandler() = default;
-    virtual void GeneralError(const ProgramError &error, const QString &procName, const QString &extraInfo) = 0;
+    virtual void GeneralError(const ProgramError &error, const QString &procName,
+                              const QString &extraInfo) = 0;
 };

@@ -5,6 +5,8 @@
 #include "main/lookup/DomainLookup.h"
 #include "main/lookup/ExtensionChoosers.h"
 #include "main/lookup/WhoisLookupTab.h"
+#include "main/status/frmBug.h"
+#include "main/status/frmStatus.h"
 #include "main/window/Twips.h"
 #include "platform/Prompter.h"
 
@@ -39,7 +41,12 @@ void setItems(QComboBox *box, const QStringList &items, int selected) {
 
 } // namespace
 
-frmNewWhois::frmNewWhois(Setup setup) : m_setup(std::move(setup)) {
+frmNewWhois::frmNewWhois(Setup setup)
+    : m_setup(std::move(setup)),
+      m_errorHandler(*m_setup.prompter, [this](const ProgramError &error, const QString &procName,
+                                               const QString &extraInfo) {
+          frmBug::SendReport(this, *m_setup.prompter, m_setup.servers.VendorServer, error, procName, extraInfo);
+      }) {
     m_shared.pointer = &m_pointer;
     if (!m_setup.endProgram)
         m_setup.endProgram = [] { QCoreApplication::exit(0); };
@@ -67,6 +74,11 @@ frmNewWhois::frmNewWhois(Setup setup) : m_setup(std::move(setup)) {
 
     connect(m_tabs.SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(m_shownTab); });
     connect(m_menu.mnuFileExit, &QAction::triggered, this, &frmNewWhois::mnuFileExit_Click);
+    connect(m_menu.mnuToolsStatusLog, &QAction::triggered, this, [this] {
+        m_status->show();
+        m_status->raise();
+        m_status->activateWindow();
+    });
 
     // Initialisation: the extension table first, then the load step.
     LoadExtensionTable();
@@ -118,6 +130,7 @@ void frmNewWhois::Form_Load() {
     m_tabs.Image1->setPixmap(QPixmap(QStringLiteral(":/images/frame101.png")));
     setWindowTitle(QStringLiteral("Tarnlook Professional ") + QStringLiteral("4.2"));
 
+    m_status = std::make_unique<frmStatus>(m_log, windowIcon());
     AddLogEntry(QStringLiteral("Started program."));
     const QString path = m_setup.paths.DataFile(kDataFileName);
     if (!m_tableLoad.fileRead)
@@ -136,6 +149,10 @@ void frmNewWhois::FillChoosers() {
 }
 
 void frmNewWhois::AddLogEntry(const QString &text) { m_log.AddLogEntry(text); }
+
+void frmNewWhois::GeneralError(const ProgramError &error, const QString &procName, const QString &extraInfo) {
+    m_errorHandler.GeneralError(error, procName, extraInfo);
+}
 
 void frmNewWhois::RenderForm() { SizeForm(); }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "main/lookup/ExtensionTable.h"
+#include "main/status/GeneralError.h"
+#include "main/status/ReportingErrorHandler.h"
 #include "main/status/StatusLog.h"
 #include "main/window/CommandLine.h"
 #include "main/window/MainMenu.h"
@@ -25,6 +27,7 @@ class Shell;
 // the command line and the way the program ends. Each tab's work is bound in from
 // its own subsystem.
 class DomainLookup;
+class frmStatus;
 class IpLookup;
 class IpLookupTab;
 class WhoisLookupTab;
@@ -56,6 +59,11 @@ public:
 
     void AddLogEntry(const QString &text);
     StatusLog &Log() { return m_log; }
+    frmStatus &StatusWindow() { return *m_status; }
+
+    // Tells the user of a failure nobody expected and offers to report it.
+    void GeneralError(const ProgramError &error, const QString &procName, const QString &extraInfo);
+    GeneralErrorHandler &ErrorHandler() { return m_errorHandler; }
     ExtensionTable &Table() { return m_table; }
     SharedState &Shared() { return m_shared; }
     const ServerSettings &Servers() const { return m_setup.servers; }
@@ -127,6 +135,8 @@ private:
     SharedState m_shared;
     QPushButton *m_defaultButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
+    ReportingErrorHandler m_errorHandler;
+    std::unique_ptr<frmStatus> m_status;
     std::unique_ptr<DomainLookup> m_domainLookup;
     std::unique_ptr<WhoisLookupTab> m_whoisTab;
     std::unique_ptr<IpLookup> m_ipLookup;

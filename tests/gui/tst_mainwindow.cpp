@@ -1,3 +1,4 @@
+#include "main/status/frmStatus.h"
 #include "main/window/Twips.h"
 #include "main/window/frmNewWhois.h"
 #include "platform/ScriptedPrompter.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
@@ -86,6 +88,8 @@ private slots:
     void otherCopyQuestion_data();
     void otherCopyQuestion();
     void exitSavesNothingCloseSaves();
+    void statusLogWindow();
+    void generalErrorAsksBeforeReporting();
     void commandLineStartsLookup_data();
     void commandLineStartsLookup();
 };
@@ -499,6 +503,31 @@ void TestMainWindow::exitSavesNothingCloseSaves() {
     QCOMPARE(closing.saved, 1);
     QCOMPARE(closing.ended, 1);
     QCOMPARE(closingSockets.count(), 1);
+}
+
+void TestMainWindow::statusLogWindow() {
+    Harness h;
+    frmStatus &status = h.window->StatusWindow();
+    QVERIFY(!status.isVisible()); // loaded hidden at startup
+    QCOMPARE(status.lstStatus->count(), 1);
+    QVERIFY(status.lstStatus->item(0)->text().endsWith(":\tStarted program."));
+    h.window->AddLogEntry("Second line.");
+    h.window->Menu().mnuToolsStatusLog->trigger();
+    QVERIFY(status.isVisible());
+    QCOMPARE(status.windowTitle(), "Tarnlook Status");
+    QCOMPARE(status.lstStatus->count(), 2);
+    QVERIFY(status.lstStatus->item(1)->text().endsWith(":\tSecond line."));
+}
+
+void TestMainWindow::generalErrorAsksBeforeReporting() {
+    Harness h;
+    h.prompter.Script({platform::Prompter::Answer::No});
+    h.window->GeneralError({0, "nothing"}, "SSTab1_Click()", "");
+    QVERIFY(h.prompter.Messages().isEmpty());
+    h.window->GeneralError({5, "Invalid procedure call or argument"}, "SSTab1_Click()", "");
+    QCOMPARE(h.prompter.Messages().size(), 1);
+    QCOMPARE(h.prompter.Messages().first().title, "General Program Error");
+    QVERIFY(h.prompter.Messages().first().text.contains("Procedure name: SSTab1_Click()"));
 }
 
 void TestMainWindow::commandLineStartsLookup_data() {
