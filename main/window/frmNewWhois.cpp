@@ -7,6 +7,7 @@
 #include "main/lookup/WhoisLookupTab.h"
 #include "main/status/frmBug.h"
 #include "main/status/frmStatus.h"
+#include "main/window/Settings.h"
 #include "main/window/Twips.h"
 #include "platform/Prompter.h"
 
@@ -74,6 +75,7 @@ frmNewWhois::frmNewWhois(Setup setup)
 
     connect(m_tabs.SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(m_shownTab); });
     connect(m_menu.mnuFileExit, &QAction::triggered, this, &frmNewWhois::mnuFileExit_Click);
+    connect(m_menu.mnuFileHistory, &QAction::triggered, this, &frmNewWhois::mnuFileHistory_Click);
     connect(m_menu.mnuToolsStatusLog, &QAction::triggered, this, [this] {
         m_status->show();
         m_status->raise();
@@ -126,10 +128,12 @@ void frmNewWhois::LoadExtensionTable() {
 }
 
 void frmNewWhois::Form_Load() {
+    RestoreSettings();
     FillChoosers();
     m_tabs.Image1->setPixmap(QPixmap(QStringLiteral(":/images/frame101.png")));
     setWindowTitle(QStringLiteral("Tarnlook Professional ") + QStringLiteral("4.2"));
 
+    m_menu.mnuHelpDisable->setChecked(m_restored.upgradeDisabled);
     m_status = std::make_unique<frmStatus>(m_log, windowIcon());
     AddLogEntry(QStringLiteral("Started program."));
     const QString path = m_setup.paths.DataFile(kDataFileName);
@@ -138,6 +142,18 @@ void frmNewWhois::Form_Load() {
     for (const QString &problem : m_tableLoad.problems)
         AddLogEntry(QStringLiteral("Extension data file %1: %2").arg(path, problem));
     RenderForm();
+}
+
+void frmNewWhois::RestoreSettings() {
+    if (!m_setup.settings)
+        return;
+    m_restored = m_setup.settings->Restore();
+    m_tabs.Check1->setChecked(m_restored.check1Checked);
+    m_tabs.Text1->addItems(m_restored.domainHistory);
+    m_tabs.txtIn->addItems(m_restored.whoisHistory);
+    m_tabs.txtIn2->addItems(m_restored.ipHistory);
+    for (QComboBox *box : {m_tabs.Text1, m_tabs.txtIn, m_tabs.txtIn2})
+        box->setEditText(QString());
 }
 
 void frmNewWhois::FillChoosers() {
@@ -411,11 +427,37 @@ void frmNewWhois::Form_QueryUnload() { SaveSettings(); }
 
 void frmNewWhois::SaveSettings() {
     m_ending = true;
-    if (SaveSettingsHook)
-        SaveSettingsHook();
+    if (m_setup.settings) {
+        auto items = [](const QComboBox *box) {
+            QStringList list;
+            for (int i = 0; i < box->count(); ++i)
+                list.append(box->itemText(i));
+            return list;
+        };
+        StoredSettings current;
+        current.check1Checked = m_tabs.Check1->isChecked();
+        current.domainHistory = items(m_tabs.Text1);
+        current.whoisHistory = items(m_tabs.txtIn);
+        current.ipHistory = items(m_tabs.txtIn2);
+        m_setup.settings->Save(current);
+    }
     m_shared.RestorePointer();
     emit ClosingSockets();
     m_setup.endProgram();
+}
+
+void frmNewWhois::mnuFileHistory_Click() {
+    const auto answer = m_setup.prompter->Ask(
+        QStringLiteral("Are you sure you want to clear your search history? This will not erase any current "
+                       "entries in the Domain search list."),
+        platform::Prompter::Icon::Question, platform::Prompter::Buttons::YesNo, platform::Prompter::Answer::Yes,
+        QStringLiteral("Clear History"));
+    if (answer != platform::Prompter::Answer::Yes)
+        return;
+    for (QComboBox *box : {m_tabs.Text1, m_tabs.txtIn, m_tabs.txtIn2}) {
+        box->clear();
+        box->setEditText(QString());
+    }
 }
 
 void frmNewWhois::mnuFileExit_Click() {

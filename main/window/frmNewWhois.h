@@ -8,6 +8,7 @@
 #include "main/window/MainMenu.h"
 #include "main/window/MainTabs.h"
 #include "main/window/ServerSettings.h"
+#include "main/window/Settings.h"
 #include "main/window/SharedState.h"
 #include "platform/MousePointer.h"
 #include "platform/Paths.h"
@@ -42,6 +43,8 @@ public:
         platform::Prompter *prompter = nullptr;
         platform::Shell *shell = nullptr;
         ServerSettings servers;
+        // Where settings and histories are kept; none: nothing is restored or saved.
+        const Settings *settings = nullptr;
         // Whether another copy of the program runs for this user.
         std::function<bool()> anotherCopyRunning = [] { return false; };
         // Ends the program at once; no further window events run.
@@ -93,7 +96,6 @@ public:
     std::function<void()> StartDomainLookup; // cmdSearch_Click of the Whois Lookup tab
     std::function<void()> StartIpLookup;     // cmdSearch2_Click of the IP Lookup tab
     std::function<void(const QString &)> ImportSearchFile;
-    std::function<void()> SaveSettingsHook; // writes the settings and histories
 
 signals:
     void ShownTabChanged(int tab);
@@ -118,6 +120,8 @@ private:
     void Form_QueryUnload();
     void SaveSettings();
     void mnuFileExit_Click();
+    void mnuFileHistory_Click();
+    void RestoreSettings();
     void Text1_GotFocus();
     void Text1_LostFocus();
     void Combo1_GotFocus();
@@ -130,6 +134,7 @@ private:
     MainMenu m_menu;
     ExtensionTable m_table;
     ExtensionTable::LoadResult m_tableLoad;
+    StoredSettings m_restored;
     StatusLog m_log;
     platform::MousePointer m_pointer;
     SharedState m_shared;

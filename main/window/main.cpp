@@ -18,7 +18,9 @@ int main(int argc, char *argv[]) {
     const platform::Paths paths = platform::Paths::ForRunningProgram();
     platform::Shell shell(paths.ProgramFolder());
 
-    frmNewWhois::Setup setup{paths, &prompter, &shell, ServerSettings(), [&] { return instance.OtherCopyRuns(); }, {}};
+    const Settings settings(paths.WritableFile(QStringLiteral("tarnlook.ini")));
+    frmNewWhois::Setup setup{paths, &prompter, &shell, Settings::ReadServers(), &settings,
+                             [&] { return instance.OtherCopyRuns(); }, {}};
     frmNewWhois window(std::move(setup));
     prompter.SetParent(&window);
     if (!window.Start(commandLine))

@@ -1,4 +1,5 @@
 #include "main/status/frmStatus.h"
+#include "tests/gui/MainWindowHarness.h"
 #include "main/window/Twips.h"
 #include "main/window/frmNewWhois.h"
 #include "platform/ScriptedPrompter.h"
@@ -27,34 +28,8 @@
 
 namespace {
 
-const QByteArray kTable = "#3\r\nde\twhois.denic.de\tStatus: free\thttps://r.test/%{DOMAIN}\r\n"
-                          "co.uk\twhois.nic.uk\tNo match\thttps://r.test/\r\n"
-                          "uk\twhois.nic.uk\tNo match\thttps://r.test/\r\n";
-
-// A main window over a temporary program folder, with a scripted prompter and a
-// record of how the program ended.
-struct Harness {
-    QTemporaryDir dir;
-    platform::ScriptedPrompter prompter;
-    platform::Shell shell{QString()};
-    int ended = 0;
-    int saved = 0;
-    bool otherCopy = false;
-    std::unique_ptr<frmNewWhois> window;
-
-    explicit Harness(const QByteArray &table = kTable, bool writeTable = true, ServerSettings servers = {}) {
-        if (writeTable) {
-            QFile file(dir.filePath("domains42.tlr"));
-            file.open(QIODevice::WriteOnly);
-            file.write(table);
-        }
-        frmNewWhois::Setup setup{platform::Paths(dir.path(), dir.filePath("user")), &prompter, &shell,
-                                 servers, [this] { return otherCopy; }, [this] { ++ended; }};
-        window = std::make_unique<frmNewWhois>(std::move(setup));
-        window->SaveSettingsHook = [this] { ++saved; };
-    }
-    const MainTabs &t() const { return window->Tabs(); }
-};
+using Harness = MainWindowHarness;
+const QByteArray kTable = MainWindowHarness::DefaultTable;
 
 QStringList items(const QComboBox *box) {
     QStringList result;
@@ -486,7 +461,7 @@ void TestMainWindow::otherCopyQuestion() {
     }
     // Answering No closes the window, which saves the settings just read and ends.
     QCOMPARE(h.ended, shown ? 0 : 1);
-    QCOMPARE(h.saved, shown ? 0 : 1);
+    QCOMPARE(h.SettingsSaved(), !shown);
 }
 
 void TestMainWindow::exitSavesNothingCloseSaves() {
@@ -494,13 +469,13 @@ void TestMainWindow::exitSavesNothingCloseSaves() {
     exiting.window->Start(QString());
     exiting.window->Menu().mnuFileExit->trigger();
     QCOMPARE(exiting.ended, 1);
-    QCOMPARE(exiting.saved, 0);
+    QVERIFY(!exiting.SettingsSaved());
 
     Harness closing;
     closing.window->Start(QString());
     QSignalSpy closingSockets(closing.window.get(), &frmNewWhois::ClosingSockets);
     closing.window->close();
-    QCOMPARE(closing.saved, 1);
+    QVERIFY(closing.SettingsSaved());
     QCOMPARE(closing.ended, 1);
     QCOMPARE(closingSockets.count(), 1);
 }

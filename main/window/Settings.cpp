@@ -1,0 +1,101 @@
+#include "main/window/Settings.h"
+
+#include "main/window/IniFile.h"
+#include "registry/Hivelode.h"
+
+#include <QRegularExpression>
+
+const char *const Settings::Key = "Software\\Tarnlook";
+
+namespace {
+
+using hivelode::hKey;
+using hivelode::RegDataType;
+
+QString readText(const char *value) {
+    const hivelode::Variant stored = hivelode::Registry.QueryValue(hKey::HKEY_CURRENT_USER, Settings::Key, value);
+    if (!stored.IsString())
+        return QString();
+    return QString::fromStdString(stored.String());
+}
+
+void writeText(const QString &value, const QString &text) {
+    hivelode::Registry.SetKeyValue(hKey::HKEY_CURRENT_USER, Settings::Key, value.toStdString(),
+                                   hivelode::Variant(text.toStdString()), RegDataType::REG_SZ);
+}
+
+// Blanks only, as the stored texts were always trimmed.
+QString trimBlanks(const QString &text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+QStringList Settings::ReadHistory(const QString &prefix) {
+    QStringList history;
+    for (int i = 0;; ++i) {
+        QString entry = trimBlanks(readText((prefix + QString::number(i)).toUtf8().constData()));
+        if (!entry.isEmpty())
+            entry.chop(1);
+        if (entry.isEmpty())
+            return history;
+        history.append(entry);
+    }
+}
+
+bool Settings::Check1FromNoExt(const QString &noExt) {
+    // The number the text begins with, as a leading-number read gives it; no digits
+    // read as 0, and 0 means the box is checked.
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
+    const QRegularExpressionMatch match = number.match(noExt);
+    return !match.hasMatch() || match.captured(0).toDouble() == 0.0;
+}
+
+StoredSettings Settings::Restore() const {
+    StoredSettings settings;
+    settings.check1Checked = Check1FromNoExt(readText("NoExt"));
+    settings.domainHistory = ReadHistory(QStringLiteral("Domain"));
+    settings.whoisHistory = ReadHistory(QStringLiteral("Whois"));
+    settings.ipHistory = ReadHistory(QStringLiteral("IP"));
+    settings.upgradeDisabled = readText("Upgrade").compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    return settings;
+}
+
+void Settings::Save(const StoredSettings &settings) const {
+    hivelode::Registry.CreateNewKey(hKey::HKEY_CURRENT_USER, Key);
+    writeText(QStringLiteral("NoExt"), settings.check1Checked ? QStringLiteral("0") : QStringLiteral("1"));
+
+    QList<QPair<QString, QString>> ini;
+    const QList<QPair<QString, const QStringList *>> histories = {
+        {QStringLiteral("Domain"), &settings.domainHistory},
+        {QStringLiteral("Whois"), &settings.whoisHistory},
+        {QStringLiteral("IP"), &settings.ipHistory},
+    };
+    for (const auto &[prefix, list] : histories) {
+        for (int i = 0; i < SavedHistoryEntries; ++i) {
+            const QString name = prefix + QString::number(i);
+            const QString entry = i < list->size() ? list->at(i) : QString();
+            ini.append({name, entry});
+            writeText(name, entry + QChar(u'\0'));
+        }
+    }
+    IniFile(m_iniPath).WriteSection(QStringLiteral("Tarnlook"), ini);
+}
+
+ServerSettings Settings::ReadServers(ServerSettings defaults) {
+    const QString registry = trimBlanks(readText("RegistryServer"));
+    const QString vendor = trimBlanks(readText("VendorServer"));
+    const QString partner = trimBlanks(readText("PartnerRegistrar"));
+    if (!registry.isEmpty())
+        defaults.RegistryServer = registry;
+    if (!vendor.isEmpty())
+        defaults.VendorServer = vendor;
+    if (!partner.isEmpty())
+        defaults.PartnerRegistrar = partner;
+    return defaults;
+}
