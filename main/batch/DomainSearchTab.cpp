@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -50,21 +52,23 @@ void setItems(QComboBox *box, const QStringList &items) {
 
 } // namespace
 
-// Hands the text of an in-place edit to the rename rules instead of the model.
+// Hands the text of an in-place edit to the rename rules instead of the model. It
+// belongs to the list, which may close an open editor after the tab has gone.
 class DomainSearchTab::RenameDelegate final : public QStyledItemDelegate {
 public:
-    RenameDelegate(DomainSearchTab &tab, QObject *parent) : QStyledItemDelegate(parent), m_tab(tab) {}
+    RenameDelegate(DomainSearchTab *tab, QObject *parent) : QStyledItemDelegate(parent), m_tab(tab) {}
 
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override {
         const auto *line = qobject_cast<QLineEdit *>(editor);
-        if (!line)
+        if (!line || !m_tab)
             return;
         const QString text = line->text();
-        m_tab.run([&] { m_tab.m_search.List().ListView1_AfterLabelEdit(index.row(), text); });
+        DomainSearchTab *tab = m_tab;
+        tab->run([&] { tab->m_search.List().ListView1_AfterLabelEdit(index.row(), text); });
     }
 
 private:
-    DomainSearchTab &m_tab;
+    QPointer<DomainSearchTab> m_tab;
 };
 
 DomainSearchTab::DomainSearchTab(const DomainSearchWidgets &widgets, DomainSearch &search,
@@ -81,12 +85,18 @@ DomainSearchTab::DomainSearchTab(const DomainSearchWidgets &widgets, DomainSearc
     // Editing starts only through the rename gesture and "&Rename Current".
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSortingEnabled(false);
-    list->setItemDelegate(new RenameDelegate(*this, list));
+    list->setItemDelegate(new RenameDelegate(this, list));
     list->header()->setSectionsClickable(true);
     list->header()->setSectionsMovable(false);
     list->header()->setStretchLastSection(false);
     list->setColumnHidden(SearchListModel::ColumnAddIndex, true);
     setColumnWidths();
+
+    // Text1 keeps the text as typed: no letter case taken over from a history entry,
+    // and its list changes only through the add history.
+    if (QCompleter *completer = m_w.Text1->completer())
+        completer->setCaseSensitivity(Qt::CaseSensitive);
+    m_w.Text1->setInsertPolicy(QComboBox::NoInsert);
 
     m_w.Command1->setToolTip(QStringLiteral("Starts the search for the domain names on the list."));
     for (QAction *action :
