@@ -10,13 +10,14 @@
 namespace {
 
 // co.za comes first: a .za name matched by its last label alone would go to co.za.
-const QByteArray kTable = "#5\r\n"
-                          "de\twhois.denic.de\tStatus: free\thttps://reg.test/de?d=%{DOMAIN}\r\n"
-                          "co.za\twhois.registry.net.za\tAvailable\thttps://reg.test/coza?d=%{DOMAIN}\r\n"
-                          "org.za\torg-whois.registry.net.za\tNo such domain\thttps://reg.test/orgza?d=%{DOMAIN}\r\n"
-                          "za\twhois.nic.za\tFree\thttps://reg.test/za?d=%{DOMAIN}\r\n"
-                          "bad\twhois.unresolvable.invalid\tFree\thttps://reg.test/bad?d=%{DOMAIN}\r\n"
-                          "pt\twhois.dns.pt\t!Status: active\thttps://reg.test/pt?d=%{DOMAIN}\r\n";
+const QByteArray kTable =
+    "#5\r\n"
+    "de\twhois.denic.de\tStatus: free\thttps://reg.test/de?d=%{DOMAIN}\r\n"
+    "co.za\twhois.registry.net.za\tAvailable\thttps://reg.test/coza?d=%{DOMAIN}\r\n"
+    "org.za\torg-whois.registry.net.za\tNo such domain\thttps://reg.test/orgza?d=%{DOMAIN}\r\n"
+    "za\twhois.nic.za\tFree\thttps://reg.test/za?d=%{DOMAIN}\r\n"
+    "bad\twhois.unresolvable.invalid\tFree\thttps://reg.test/bad?d=%{DOMAIN}\r\n"
+    "pt\twhois.dns.pt\t!Status: active\thttps://reg.test/pt?d=%{DOMAIN}\r\n";
 
 constexpr int kDotCom = 3; // Combo1 item ".com"
 
@@ -31,9 +32,9 @@ FakeWhoisServer::Answer answer(const QByteArray &text, int delayMs = 0) {
 // answering "registered" unless told otherwise.
 struct Servers {
     Servers() {
-        const QList<QPair<FakeWhoisServer *, const char *>> all{{&registry, "127.0.0.2"}, {&denic, "127.0.0.10"},
-                                                                {&pt, "127.0.0.20"},       {&za, "127.0.0.21"},
-                                                                {&coza, "127.0.0.22"},     {&orgza, "127.0.0.23"}};
+        const QList<QPair<FakeWhoisServer *, const char *>> all{
+            {&registry, "127.0.0.2"}, {&denic, "127.0.0.10"}, {&pt, "127.0.0.20"},
+            {&za, "127.0.0.21"},      {&coza, "127.0.0.22"},  {&orgza, "127.0.0.23"}};
         for (const auto &[server, address] : all)
             if (!server->Listen(QHostAddress(QString::fromLatin1(address)), 43))
                 qFatal("cannot listen on %s:43", address);
@@ -87,9 +88,12 @@ private slots:
 void TestBatchSearch::threeRowsUseThreeSockets() {
     Servers servers;
     BatchKit kit(kTable);
-    servers.registry.SetAnswer("b.com", answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt"), 50));
-    servers.registry.SetAnswer("a.com", answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt"), 0));
-    servers.registry.SetAnswer("c.com", answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt"), 100));
+    servers.registry.SetAnswer("b.com",
+                               answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt"), 50));
+    servers.registry.SetAnswer("a.com",
+                               answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt"), 0));
+    servers.registry.SetAnswer(
+        "c.com", answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt"), 100));
     for (const char *name : {"a", "b", "c"})
         kit.Add(QString::fromLatin1(name), kDotCom);
     const int added = int(kit.log.Lines().size());
@@ -110,8 +114,8 @@ void TestBatchSearch::threeRowsUseThreeSockets() {
     QCOMPARE(kit.LogTexts().mid(added),
              (QStringList{"Domain search started.", "Connected socket 0 to whois.verisign-grs.com.",
                           "Connected socket 1 to whois.verisign-grs.com.",
-                          "Connected socket 2 to whois.verisign-grs.com.", "Closed socket 0.", "Closed socket 1.",
-                          "Closed socket 2.", "Domain search completed."}));
+                          "Connected socket 2 to whois.verisign-grs.com.", "Closed socket 0.",
+                          "Closed socket 1.", "Closed socket 2.", "Domain search completed."}));
     QCOMPARE(active, (QList<int>{3, 2, 1, 0}));
     QCOMPARE(kit.Results(), (QStringList{"No", "Yes", "No"}));
     QCOMPARE(kit.beeps, 1);
@@ -152,9 +156,12 @@ void TestBatchSearch::handOutAndRefill() {
     QStringList start{"Domain search started."};
     for (int socket = 0; socket < 5; ++socket)
         start << QStringLiteral("Connected socket %1 to whois.verisign-grs.com.").arg(socket);
-    start << "Closed socket 0." << "Connected socket 0 to whois.verisign-grs.com."
-          << "Closed socket 1." << "Connected socket 1 to whois.verisign-grs.com."
-          << "Closed socket 0." << "Closed socket 1.";
+    start << "Closed socket 0."
+          << "Connected socket 0 to whois.verisign-grs.com."
+          << "Closed socket 1."
+          << "Connected socket 1 to whois.verisign-grs.com."
+          << "Closed socket 0."
+          << "Closed socket 1.";
     QCOMPARE(log.mid(0, start.size()), start);
     QStringList retired = log.mid(start.size(), 3);
     retired.sort();
@@ -174,28 +181,43 @@ void TestBatchSearch::verdicts_data() {
     QTest::addColumn<QString>("server"); // which fake server is asked; "" for none
     QTest::addColumn<QString>("verdict");
     const QByteArray comFree = FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt");
-    QTest::newRow("com free, lower case") << "free.com" << comFree.toLower() << "registry" << "Yes";
-    QTest::newRow("com free") << "free.com" << comFree << "registry" << "Yes";
-    QTest::newRow("net taken") << "taken.net" << FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt")
-                               << "registry" << "No";
-    QTest::newRow("de free") << "free.de" << FakeWhoisServer::ReadFixture("batch/denic-de-available.txt") << "denic"
+    QTest::newRow("com free, lower case") << "free.com" << comFree.toLower() << "registry"
+                                          << "Yes";
+    QTest::newRow("com free") << "free.com" << comFree << "registry"
+                              << "Yes";
+    QTest::newRow("net taken") << "taken.net"
+                               << FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt")
+                               << "registry"
+                               << "No";
+    QTest::newRow("de free") << "free.de" << FakeWhoisServer::ReadFixture("batch/denic-de-available.txt")
+                             << "denic"
                              << "Yes";
     QTest::newRow("de taken") << "taken.de" << FakeWhoisServer::ReadFixture("batch/denic-de-registered.txt")
-                              << "denic" << "No";
-    QTest::newRow("!Status: active absent") << "free.pt" << FakeWhoisServer::ReadFixture("batch/dns-pt-available.txt")
-                                            << "pt" << "Yes";
+                              << "denic"
+                              << "No";
+    QTest::newRow("!Status: active absent")
+        << "free.pt" << FakeWhoisServer::ReadFixture("batch/dns-pt-available.txt") << "pt"
+        << "Yes";
     QTest::newRow("!Status: active present")
-        << "taken.pt" << FakeWhoisServer::ReadFixture("batch/dns-pt-registered.txt") << "pt" << "No";
+        << "taken.pt" << FakeWhoisServer::ReadFixture("batch/dns-pt-registered.txt") << "pt"
+        << "No";
     // An extension the table lacks is asked at the last entry's server; its reply
     // does not count.
-    QTest::newRow("unknown extension") << "example.zz" << FakeWhoisServer::ReadFixture("batch/dns-pt-available.txt")
-                                       << "pt" << "Invalid";
-    QTest::newRow("empty last label") << "example." << QByteArray("x no match") << "pt" << "Invalid";
-    QTest::newRow("longest extension") << "x.org.za" << QByteArray("No such domain.\r\n") << "orgza" << "Yes";
-    QTest::newRow("its own marker") << "y.org.za" << QByteArray("Available\r\n") << "orgza" << "No";
-    QTest::newRow("co.za") << "x.co.za" << QByteArray("Available\r\n") << "coza" << "Yes";
-    QTest::newRow("other za") << "x.ac.za" << QByteArray("Free\r\n") << "za" << "Yes";
-    QTest::newRow("no dot: no query") << "localhost" << QByteArray() << "" << "Invalid";
+    QTest::newRow("unknown extension")
+        << "example.zz" << FakeWhoisServer::ReadFixture("batch/dns-pt-available.txt") << "pt"
+        << "Invalid";
+    QTest::newRow("empty last label") << "example." << QByteArray("x no match") << "pt"
+                                      << "Invalid";
+    QTest::newRow("longest extension") << "x.org.za" << QByteArray("No such domain.\r\n") << "orgza"
+                                       << "Yes";
+    QTest::newRow("its own marker") << "y.org.za" << QByteArray("Available\r\n") << "orgza"
+                                    << "No";
+    QTest::newRow("co.za") << "x.co.za" << QByteArray("Available\r\n") << "coza"
+                           << "Yes";
+    QTest::newRow("other za") << "x.ac.za" << QByteArray("Free\r\n") << "za"
+                              << "Yes";
+    QTest::newRow("no dot: no query") << "localhost" << QByteArray() << ""
+                                      << "Invalid";
 }
 
 void TestBatchSearch::verdicts() {
@@ -203,9 +225,9 @@ void TestBatchSearch::verdicts() {
     QFETCH(QByteArray, reply);
     QFETCH(QString, server);
     Servers servers;
-    const QHash<QString, FakeWhoisServer *> byName{{"registry", &servers.registry}, {"denic", &servers.denic},
-                                                   {"pt", &servers.pt},             {"za", &servers.za},
-                                                   {"coza", &servers.coza},         {"orgza", &servers.orgza}};
+    const QHash<QString, FakeWhoisServer *> byName{
+        {"registry", &servers.registry}, {"denic", &servers.denic}, {"pt", &servers.pt}, {"za", &servers.za},
+        {"coza", &servers.coza},         {"orgza", &servers.orgza}};
     if (!server.isEmpty())
         byName.value(server)->SetAnswer(name.toUtf8(), answer(reply));
     BatchKit kit(kTable);
@@ -231,7 +253,8 @@ void TestBatchSearch::renameThenSearchAgain() {
     const qsizetype before = servers.registry.Queries().size();
     QCOMPARE(before, 9);
 
-    servers.registry.SetAnswer("renamed.com", answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt")));
+    servers.registry.SetAnswer("renamed.com",
+                               answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt")));
     QVERIFY(kit.search.List().ListView1_AfterLabelEdit(2, QStringLiteral("Renamed.COM")));
     // The old result stays until the row is searched again.
     QCOMPARE(kit.Results().at(2), "No");
@@ -247,7 +270,8 @@ void TestBatchSearch::stopAndRestartJudgeEachReplyAlone() {
     BatchKit kit(kTable);
     kit.Add(QStringLiteral("quick"), kDotCom);
     kit.Add(QStringLiteral("slow"), kDotCom);
-    servers.registry.SetAnswer("quick.com", answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt")));
+    servers.registry.SetAnswer("quick.com",
+                               answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt")));
     // The start of a "free" answer arrives, then the server holds the connection.
     const QByteArray partial = "No match for \"SLOW.COM\".\r\n";
     FakeWhoisServer::Answer held = answer(partial + "more to come");
@@ -271,7 +295,8 @@ void TestBatchSearch::stopAndRestartJudgeEachReplyAlone() {
     QVERIFY(!kit.search.Model().Row(1).Searched());
     QTRY_COMPARE(servers.registry.OpenConnections(), 0);
 
-    servers.registry.SetAnswer("slow.com", answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt")));
+    servers.registry.SetAnswer("slow.com",
+                               answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt")));
     QVERIFY(runSearch(kit));
     QCOMPARE(kit.Results(), (QStringList{"Yes", "No"}));
     QCOMPARE(queries(servers.registry), (QStringList{"quick.com", "slow.com", "slow.com"}));
@@ -309,7 +334,8 @@ void TestBatchSearch::unresolvableHostEndsTheRun() {
 void TestBatchSearch::neverMoreThanFiveConnections() {
     Servers servers;
     BatchKit kit(kTable);
-    FakeWhoisServer::Answer slow = answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt"), 20);
+    FakeWhoisServer::Answer slow =
+        answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt"), 20);
     servers.registry.SetDefaultAnswer(slow);
     for (int i = 0; i < 40; ++i)
         kit.Add(QStringLiteral("name%1").arg(i), 1); // .com and .net: 80 rows
@@ -366,8 +392,9 @@ void TestBatchSearch::emptyTableEndsTheRunWithAMessage() {
     QCOMPARE(kit.prompter.Texts(),
              QStringList{"You have entered an invalid extension (de). The search will now end."});
     QCOMPARE(kit.prompter.Messages().first().icon, platform::Prompter::Icon::Information);
-    QCOMPARE(kit.LogTexts(), (QStringList{"Domain search started.", "Connected socket 0 to whois.verisign-grs.com.",
-                                          "Domain search stopped."}));
+    QCOMPARE(kit.LogTexts(),
+             (QStringList{"Domain search started.", "Connected socket 0 to whois.verisign-grs.com.",
+                          "Domain search stopped."}));
     QVERIFY(!kit.shared.ListBusy);
     QCOMPARE(kit.search.State().command1Caption, "&Search");
     QTest::qWait(100);
