@@ -14,8 +14,8 @@ int main(int argc, char *argv[]) {
     QCommandLineParser parser;
     const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Address to listen on."),
                                      QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on."), QStringLiteral("PORT"),
-                                  QStringLiteral("43"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on."),
+                                  QStringLiteral("PORT"), QStringLiteral("43"));
     const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("Pause before each answer."),
                                    QStringLiteral("MS"), QStringLiteral("0"));
     parser.addOptions({address, port, delay});

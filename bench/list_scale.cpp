@@ -39,7 +39,9 @@ QByteArray bigTable() {
     return text;
 }
 
-double ms(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+double ms(const QElapsedTimer &timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 long peakKiB() {
     rusage usage{};
@@ -68,16 +70,16 @@ int main(int argc, char *argv[]) {
     auto *Command4 = new QPushButton(QStringLiteral("&Launch Site..."));
     auto *ListView1 = new QTreeView;
     auto *Image1 = new QLabel;
-    for (QWidget *w : std::initializer_list<QWidget *>{Text1, Combo1, Check1, Command1, Command2, Command3, Command4,
-                                                       ListView1, Image1})
+    for (QWidget *w : std::initializer_list<QWidget *>{Text1, Combo1, Check1, Command1, Command2, Command3,
+                                                       Command4, ListView1, Image1})
         layout->addWidget(w);
     Text1->setEditable(true);
     auto *mnuEdit = new QMenu(&window);
     QAction *actions[6];
     for (QAction *&action : actions)
         action = mnuEdit->addAction(QStringLiteral("entry"));
-    DomainSearchWidgets widgets{Text1,   Combo1,     Check1,     Command1,   Command2,   Command3,
-                                Command4, ListView1, Image1,     mnuEdit,    actions[0], actions[1],
+    DomainSearchWidgets widgets{Text1,      Combo1,     Check1,     Command1,  Command2,   Command3,
+                                Command4,   ListView1,  Image1,     mnuEdit,   actions[0], actions[1],
                                 actions[2], actions[3], actions[4], actions[5]};
     DomainSearchTab tab(widgets, kit.search, nullptr);
     window.resize(760, 560);
@@ -134,8 +136,8 @@ int main(int argc, char *argv[]) {
     int judged = 0;
     for (qint32 i = 0; i < kit.search.Model().Count(); ++i)
         judged += kit.search.Model().Row(i).available == QLatin1String("No") ? 1 : 0;
-    std::printf("  search run                 %6d rows  %9.1f ms  (%.0f rows/s, %.1f us per row)\n", judged, runMs,
-                judged / (runMs / 1000.0), runMs * 1000.0 / std::max(judged, 1));
+    std::printf("  search run                 %6d rows  %9.1f ms  (%.0f rows/s, %.1f us per row)\n", judged,
+                runMs, judged / (runMs / 1000.0), runMs * 1000.0 / std::max(judged, 1));
     std::printf("  longest event-loop stall during the run: %.2f ms\n", double(longestStall) / 1000.0);
 
     timeSort("header \"Available?\"", [&] { ListView1->header()->sectionClicked(1); });

@@ -119,6 +119,7 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
     DomainSearch search({shared, log, messages, messages, shell, table, servers, nullptr, nullptr});
     search.State().extensionChoices = choices;
     search.State().extensionIndex = int(choice);
+    search.State().extensionText = choices.at(choice);
     search.State().noAppendWhenTyped = true;
 
     search.List().ImportRows(loadedRows);

@@ -23,5 +23,6 @@ QStringList DomainSearch::ExtensionChoices(const ExtensionTable &table) {
 void DomainSearch::FillExtensionChoices() {
     m_state.extensionChoices = ExtensionChoices(m_services.table);
     m_state.extensionIndex = 1;
+    m_state.extensionText = m_state.extensionChoices.at(1);
     emit StateChanged();
 }

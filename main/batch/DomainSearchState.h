@@ -9,9 +9,11 @@ struct DomainSearchState {
     // Text1: the name typed to add, and its list, the add history (most recent first).
     QString nameText;
     QStringList addHistory;
-    // Combo1: the extension choices and the chosen one.
+    // Combo1: the extension choices (shown when the search fills them), the chosen
+    // item's position and its text.
     QStringList extensionChoices;
     int extensionIndex = -1;
+    QString extensionText;
     // Check1 "Do not append extension to domain name if one is typed".
     bool noAppendWhenTyped = true;
 

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
-#include <QCursor>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -143,7 +142,7 @@ void DomainSearchTab::connectWidgets() {
         m_w.ListView1->setCurrentIndex(index);
         m_w.ListView1->edit(index);
     });
-    connect(&search, &DomainSearch::PopupEditMenu, this, [this] { popupMenu()->popup(QCursor::pos()); });
+    connect(&search, &DomainSearch::PopupEditMenu, this, [this] { popupMenu()->popup(m_popupAt); });
 
     connect(m_w.Command1, &QPushButton::clicked, this,
             [this] { run([this] { m_search.Engine().Command1_Click(); }); });
@@ -202,7 +201,9 @@ bool DomainSearchTab::eventFilter(QObject *watched, QEvent *event) {
     QTreeView *list = m_w.ListView1;
     if (watched == list->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // The press has already selected the row under the pointer.
-        const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const Qt::MouseButton button = mouse->button();
+        m_popupAt = mouse->globalPosition().toPoint();
         run([this, button] {
             m_search.List().ListView1_MouseUp(button);
             if (button == Qt::LeftButton)
@@ -247,8 +248,9 @@ void DomainSearchTab::Pull() {
     DomainSearchState &state = m_search.State();
     state.nameText = m_w.Text1->currentText();
     state.addHistory = itemsOf(m_w.Text1);
-    state.extensionChoices = itemsOf(m_w.Combo1);
+    // Combo1's items are the search's own (filled from the table); only the choice is read.
     state.extensionIndex = m_w.Combo1->currentIndex();
+    state.extensionText = m_w.Combo1->currentText();
     state.noAppendWhenTyped = m_w.Check1->isChecked();
     state.command1Caption = m_w.Command1->text();
     state.command2Caption = m_w.Command2->text();
@@ -257,7 +259,6 @@ void DomainSearchTab::Pull() {
 
     m_applied.nameText = state.nameText;
     m_applied.addHistory = state.addHistory;
-    m_applied.extensionChoices = state.extensionChoices;
     m_applied.extensionIndex = state.extensionIndex;
     m_applied.noAppendWhenTyped = state.noAppendWhenTyped;
     m_applied.command1Caption = state.command1Caption;

@@ -3,6 +3,7 @@
 #include "main/batch/DomainSearchState.h"
 
 #include <QObject>
+#include <QPoint>
 
 #include <functional>
 
@@ -78,5 +79,6 @@ private:
     DomainSearchState m_applied; // what the widgets showed when last read or written
     bool m_firstUpdate = true;
     bool m_forwardingKey = false;
+    QPoint m_popupAt; // where the last mouse button was released over the list
     QMenu *m_ownPopup = nullptr;
 };

@@ -54,9 +54,7 @@ void SearchList::Command3_Click() {
         m_search.Engine().Command1_Click();
         return;
     }
-    const QString chosen = state.extensionIndex >= 0 && state.extensionIndex < state.extensionChoices.size()
-                               ? state.extensionChoices.at(state.extensionIndex)
-                               : QString();
+    const QString chosen = state.extensionText;
     guarded(QStringLiteral("Command3_Click()"),
             QStringLiteral("Domain to add: ") + typed + QStringLiteral(" Extension: ") + chosen, [&] {
                 // A typed text without "." has no last label; it counts as an empty one.

@@ -127,6 +127,7 @@ private slots:
     void listBusyRefusesEdits();
     void doubleClickActsOnTheRow();
     void registerAndLaunch();
+    void command2FailuresGoToTheErrorHandler();
     void captionShownOnlyWhenTheSearchChangesIt();
 };
 
@@ -489,6 +490,31 @@ void TestDomainSearchTab::registerAndLaunch() {
     QCOMPARE(t.kit.lookups.size(), 1);
     QCOMPARE(t.kit.lookups.first().first, "example");
     QCOMPARE(t.kit.lookups.first().second, ".org");
+}
+
+void TestDomainSearchTab::command2FailuresGoToTheErrorHandler() {
+    Tab t;
+    // A name without "." (only a loaded row can have one) has no page to open.
+    t.import("localhost\r\nYes\r\n\r\ntaken.de\r\nNo");
+    t.click(0);
+    QTest::mouseClick(t.Command2, Qt::LeftButton);
+    QVERIFY(t.kit.shell.opened.isEmpty());
+    QCOMPARE(t.kit.errors.calls.size(), 1);
+    QCOMPARE(t.kit.errors.calls.at(0).procName, "Command2_Click()");
+    QCOMPARE(t.kit.errors.calls.at(0).error.number, 5);
+    QCOMPARE(t.kit.errors.calls.at(0).extraInfo, QString());
+
+    // "Wh&ois..." stays enabled after its row was deleted; with nothing selected the
+    // list's Tag is empty, which has no last label either.
+    t.click(1);
+    QCOMPARE(t.Command2->text(), "Wh&ois...");
+    QTest::keyClick(t.ListView1, Qt::Key_Delete);
+    QVERIFY(t.Command2->isEnabled());
+    QTest::mouseClick(t.Command2, Qt::LeftButton);
+    QCOMPARE(t.kit.errors.calls.size(), 2);
+    QCOMPARE(t.kit.errors.calls.at(1).procName, "Command2_Click()");
+    QCOMPARE(t.kit.errors.calls.at(1).error.number, 5);
+    QVERIFY(t.kit.lookups.isEmpty());
 }
 
 void TestDomainSearchTab::captionShownOnlyWhenTheSearchChangesIt() {

@@ -62,6 +62,7 @@ struct BatchKit {
     void Add(const QString &typed, int choice = 1) {
         search.State().nameText = typed;
         search.State().extensionIndex = choice;
+        search.State().extensionText = search.State().extensionChoices.value(choice);
         search.List().Command3_Click();
     }
 
