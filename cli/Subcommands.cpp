@@ -1,3 +1,4 @@
+#include "cli/CheckCommand.h"
 #include "cli/CliOptions.h"
 #include "cli/IpCommand.h"
 #include "cli/WhoisCommand.h"
@@ -7,6 +8,7 @@ namespace cli {
 const QList<Subcommand> &Subcommands() {
     static const QList<Subcommand> commands = {
         WhoisCommand(),
+        CheckSubcommand(),
         IpSubcommand(),
     };
     return commands;

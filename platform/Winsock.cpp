@@ -1,6 +1,7 @@
 #include "platform/Winsock.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 
 namespace platform {
@@ -24,6 +25,12 @@ void Winsock::Connect(const QString &host, quint16 port) {
     m_received.clear();
     m_state = sckResolvingHost;
     m_socket = new QTcpSocket(this);
+    // A plain TCP connection, as the Windows socket layer made it: no round through
+    // the system's proxy resolver on every connect. A proxy the program itself set
+    // is still honoured.
+    const auto proxyType = QNetworkProxy::applicationProxy().type();
+    if (proxyType == QNetworkProxy::DefaultProxy || proxyType == QNetworkProxy::NoProxy)
+        m_socket->setProxy(QNetworkProxy::NoProxy);
     connect(m_socket, &QTcpSocket::hostFound, this, [this] { m_state = sckConnecting; });
     connect(m_socket, &QTcpSocket::connected, this, [this] {
         m_state = sckConnected;

@@ -24,9 +24,9 @@ inline const QByteArray kTable =
     "pt\twhois.dns.pt\t!Estado / Status: ACTIVE\thttps://reg.test/pt?d=%{DOMAIN}\r\n";
 
 inline const QString kRegistry = QStringLiteral("127.0.0.2"); // whois.verisign-grs.com
-inline const QString kMarkmonitor = QStringLiteral("127.0.0.20");
-inline const QString kYoursrs = QStringLiteral("127.0.0.21");
-inline const QString kTucows = QStringLiteral("127.0.0.22");
+inline const QString kMarkmonitor = QStringLiteral("127.0.0.30");
+inline const QString kYoursrs = QStringLiteral("127.0.0.31");
+inline const QString kTucows = QStringLiteral("127.0.0.32");
 inline const QString kDenic = QStringLiteral("127.0.0.10");
 inline const QString kEducause = QStringLiteral("127.0.0.12");
 inline const QString kDnsPt = QStringLiteral("127.0.0.13");

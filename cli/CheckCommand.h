@@ -1,0 +1,10 @@
+#pragma once
+
+#include "cli/CliOptions.h"
+
+namespace cli {
+
+// tarnlook-cli check: the Domain Search tab's batch availability search.
+Subcommand CheckSubcommand();
+
+} // namespace cli

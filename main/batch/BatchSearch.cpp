@@ -1,0 +1,345 @@
+#include "main/batch/BatchSearch.h"
+
+#include "main/batch/DomainNames.h"
+#include "main/batch/DomainSearch.h"
+#include "main/batch/ListErrors.h"
+#include "main/batch/SearchList.h"
+#include "main/lookup/ExtensionTable.h"
+#include "main/status/GeneralError.h"
+#include "main/status/StatusLog.h"
+#include "main/window/ServerSettings.h"
+#include "main/window/SharedState.h"
+#include "platform/Prompter.h"
+#include "platform/Winsock.h"
+
+namespace {
+
+constexpr int kFastInterval = 50;
+constexpr int kPauseInterval = 500;
+
+const QString kSearchCaption = QStringLiteral("&Search");
+const QString kStopCaption = QStringLiteral("&Stop");
+const QString kInvalid = QStringLiteral("Invalid");
+
+} // namespace
+
+BatchSearch::BatchSearch(DomainSearch &search) : m_search(search) {
+    for (int i = 0; i < kSockets; ++i) {
+        auto *socket = new platform::Winsock(this);
+        m_winsock[size_t(i)] = socket;
+        connect(socket, &platform::Winsock::Connected, this, [this, i] { Winsock1_Connect(i); });
+        connect(socket, &platform::Winsock::DataArrival, this, [this, i] { Winsock1_DataArrival(i); });
+        connect(socket, &platform::Winsock::Closed, this, [this, i] { Winsock1_Close(i); });
+        connect(socket, &platform::Winsock::Error, this, [this, i](int number, const QString &description) {
+            Winsock1_Error(i, number, description);
+        });
+    }
+    m_timer1.setInterval(kFastInterval);
+    connect(&m_timer1, &QTimer::timeout, this, &BatchSearch::Timer1_Timer);
+}
+
+BatchSearch::~BatchSearch() = default;
+
+void BatchSearch::guarded(const QString &procName, const std::function<void()> &work) {
+    try {
+        work();
+    } catch (const std::exception &failure) {
+        m_search.Services().errors.GeneralError(ProgramErrorFrom(failure), procName, QString());
+    }
+    m_search.NotifyChanged();
+}
+
+void BatchSearch::Command1_Click() {
+    const QString &caption = m_search.State().command1Caption;
+    if (caption == kSearchCaption)
+        start();
+    else if (caption == kStopCaption)
+        stop();
+}
+
+void BatchSearch::showFrame(int frame) {
+    m_search.State().imageFrame = frame;
+}
+
+void BatchSearch::start() {
+    const DomainSearchServices &services = m_search.Services();
+    DomainSearchState &state = m_search.State();
+    SearchListModel &model = m_search.Model();
+
+    // A blank name box holds no domain: asking would only lead back here.
+    if (!TrimBlanks(state.nameText).isEmpty() &&
+        services.prompter.Ask(
+            QStringLiteral("There is a domain in the Add Domain text box. Would you like to "
+                           "add this to your search?"),
+            platform::Prompter::Icon::Question, platform::Prompter::Buttons::YesNo,
+            platform::Prompter::Answer::Yes) == platform::Prompter::Answer::Yes)
+        m_search.List().Command3_Click();
+    if (model.Count() == 0)
+        return;
+
+    services.shared.SetBusyPointer();
+    m_nextRow = 1;
+    m_running = true;
+    state.command1Caption = kStopCaption;
+    state.command1Cancel = true;
+    services.log.AddLogEntry(QStringLiteral("Domain search started."));
+
+    while (m_nextRow <= model.Count() && model.Row(m_nextRow - 1).Searched())
+        ++m_nextRow;
+    if (m_nextRow > model.Count()) {
+        services.shared.ListBusy = false;
+        state.hideSelection = true;
+        m_timer1.stop();
+        showFrame(kRestFrame);
+        state.command1Caption = kSearchCaption;
+        state.command1Cancel = false;
+        services.log.AddLogEntry(QStringLiteral("Domain search stopped."));
+        services.shared.RestorePointer();
+        if (services.beep)
+            services.beep();
+        m_running = false;
+        m_search.NotifyChanged();
+        emit m_search.RunFinished();
+        return;
+    }
+
+    // Hand one row to each socket, from the first unsearched row on; the rows after
+    // it are handed out whether they were searched before or not.
+    for (int j = 0; j < kSockets; ++j) {
+        m_nextRow = judgeDotless(m_nextRow);
+        if (m_nextRow > model.Count())
+            break;
+        if (!dispatch(j, m_nextRow)) {
+            serverChoiceFailed(m_nextRow);
+            return;
+        }
+        ++m_activeSockets;
+        ++m_nextRow;
+        if (m_nextRow > model.Count())
+            break;
+    }
+    --m_nextRow;
+    services.shared.ListBusy = true;
+    state.hideSelection = true;
+    m_timer1.start();
+    if (m_activeSockets == 0) {
+        // Every row left was judged without a query.
+        services.log.AddLogEntry(QStringLiteral("Domain search completed."));
+        endRun(false);
+        if (services.beep)
+            services.beep();
+        return;
+    }
+    m_search.NotifyChanged();
+}
+
+// A name without "." names no extension: its row is "Invalid" without a query.
+// Returns the first position from `position` on that holds a name with ".".
+qint32 BatchSearch::judgeDotless(qint32 position) {
+    SearchListModel &model = m_search.Model();
+    while (position <= model.Count()) {
+        const SearchRow &row = model.Row(position - 1);
+        if (row.text.contains(QLatin1Char('.')))
+            break;
+        markInvalid(position);
+        ++position;
+    }
+    return position;
+}
+
+void BatchSearch::markInvalid(qint32 position) {
+    SearchListModel &model = m_search.Model();
+    const QString name = model.Row(position - 1).text;
+    model.SetAvailable(position - 1, kInvalid);
+    model.SetTag(position - 1, name);
+}
+
+bool BatchSearch::dispatch(int index, qint32 position) {
+    const DomainSearchServices &services = m_search.Services();
+    m_socketRow[size_t(index)] = position;
+    const QString name = m_search.Model().Row(position - 1).text;
+    const ServerChoice choice = ChooseServer(services.table, services.servers, name);
+    if (choice.failed)
+        return false;
+    m_winsock[size_t(index)]->Connect(choice.host, ServerSettings::WhoisPort);
+    services.log.AddLogEntry(QStringLiteral("Connected socket %1 to %2.").arg(index).arg(choice.host));
+    return true;
+}
+
+void BatchSearch::serverChoiceFailed(qint32 position) {
+    const QString label = LastLabel(m_search.Model().Row(position - 1).text).value_or(QString());
+    m_ending = true;
+    m_search.NotifyChanged();
+    m_search.Services().prompter.Tell(QStringLiteral("You have entered an invalid extension (") +
+                                          TrimBlanks(label) + QStringLiteral("). The search will now end."),
+                                      platform::Prompter::Icon::Information);
+    m_ending = false;
+    stop();
+}
+
+void BatchSearch::resetSockets() {
+    for (int i = 0; i < kSockets; ++i) {
+        m_winsock[size_t(i)]->Close();
+        m_socketReply[size_t(i)].Reset(QString());
+    }
+    m_activeSockets = 0;
+}
+
+void BatchSearch::endRun(bool hideSelection) {
+    DomainSearchState &state = m_search.State();
+    m_search.Services().shared.ListBusy = false;
+    state.hideSelection = hideSelection;
+    state.command1Caption = kSearchCaption;
+    state.command1Cancel = false;
+    m_timer1.stop();
+    showFrame(kRestFrame);
+    m_search.Services().shared.RestorePointer();
+    m_running = false;
+    m_search.NotifyChanged();
+    emit m_search.RunFinished();
+}
+
+void BatchSearch::stop() {
+    const DomainSearchServices &services = m_search.Services();
+    services.shared.ListBusy = false;
+    resetSockets();
+    services.shared.RestorePointer();
+    services.log.AddLogEntry(QStringLiteral("Domain search stopped."));
+    endRun(false);
+}
+
+void BatchSearch::Winsock1_Connect(int index) {
+    if (m_ending)
+        return;
+    guarded(QStringLiteral("Winsock1_Connect()"), [&] {
+        const DomainSearchServices &services = m_search.Services();
+        const QString name = m_search.Model().Row(m_socketRow[size_t(index)] - 1).text;
+        const ServerChoice choice = ChooseServer(services.table, services.servers, name);
+        // A table emptied by a reload since the dispatch leaves no entry either.
+        m_socketNoEntry[size_t(index)] = choice.noEntry || choice.failed;
+        m_socketReply[size_t(index)].Reset(choice.marker);
+        // The query is the row's name exactly, then CR LF, sent as two pieces.
+        platform::Winsock *socket = m_winsock[size_t(index)];
+        socket->SendData(name.toUtf8());
+        socket->SendData(QByteArrayLiteral("\r\n"));
+    });
+}
+
+void BatchSearch::Winsock1_DataArrival(int index) {
+    if (m_ending)
+        return;
+    guarded(QStringLiteral("Winsock1_DataArrival()"),
+            [&] { m_socketReply[size_t(index)].Feed(m_winsock[size_t(index)]->GetData()); });
+}
+
+void BatchSearch::Winsock1_Close(int index) {
+    const DomainSearchServices &services = m_search.Services();
+    if (!services.shared.ListBusy || m_ending)
+        return;
+    int step = 1;
+    try {
+        SearchListModel &model = m_search.Model();
+        const qint32 r = m_socketRow[size_t(index)];
+        const QString name = model.Row(r - 1).text;
+
+        step = 2;
+        m_winsock[size_t(index)]->Close();
+        services.log.AddLogEntry(QStringLiteral("Closed socket %1.").arg(index));
+
+        step = 3;
+        MarkerScan &reply = m_socketReply[size_t(index)];
+        const QString verdict = m_socketNoEntry[size_t(index)] ? kInvalid
+                                : reply.SaysNotRegistered()    ? QStringLiteral("Yes")
+                                                               : QStringLiteral("No");
+        model.SetAvailable(r - 1, verdict);
+
+        step = 4;
+        model.SetTag(r - 1, name);
+        reply.Reset(QString());
+
+        // Refill: the next row not searched yet, reading the row count afresh so that
+        // rows appended during the run are reached too.
+        step = 5;
+        ++m_nextRow;
+        m_socketRow[size_t(index)] = m_nextRow;
+        while (m_nextRow <= model.Count()) {
+            const SearchRow &row = model.Row(m_nextRow - 1);
+            if (!row.Searched()) {
+                if (!row.text.contains(QLatin1Char('.'))) {
+                    markInvalid(m_nextRow);
+                    ++m_nextRow;
+                    continue;
+                }
+                step = 6;
+                if (!dispatch(index, m_nextRow))
+                    serverChoiceFailed(m_nextRow);
+                m_search.NotifyChanged();
+                return;
+            }
+            ++m_nextRow;
+        }
+        step = 7;
+        SockActive(qint16(m_activeSockets - 1));
+    } catch (const std::exception &failure) {
+        services.errors.GeneralError(ProgramErrorFrom(failure),
+                                     QStringLiteral("Winsock1_Close() %1").arg(step), QString());
+    }
+    m_search.NotifyChanged();
+}
+
+void BatchSearch::SockActive(qint16 count) {
+    if (count == -1)
+        return;
+    if (count == 0 && m_activeSockets != 0) {
+        const DomainSearchServices &services = m_search.Services();
+        services.log.AddLogEntry(QStringLiteral("Domain search completed."));
+        m_activeSockets = count;
+        endRun(false);
+        if (services.beep)
+            services.beep();
+        return;
+    }
+    m_activeSockets = count;
+}
+
+void BatchSearch::Winsock1_Error(int index, int number, const QString &description) {
+    if (m_ending)
+        return;
+    guarded(QStringLiteral("Winsock1_Error()"), [&] {
+        const DomainSearchServices &services = m_search.Services();
+        resetSockets();
+        services.prompter.Tell(QStringLiteral("The following Winsock error occurred on Winsock %1: %2")
+                                   .arg(index)
+                                   .arg(description),
+                               platform::Prompter::Icon::Exclamation);
+        services.log.AddLogEntry(QStringLiteral("Winsock error number %1: %2").arg(number).arg(description));
+        services.shared.RestorePointer();
+        endRun(true);
+        if (services.beep)
+            services.beep();
+    });
+}
+
+void BatchSearch::Timer1_Timer() {
+    // 102 ... 113, a pause, 111 ... 101, a pause, 103 ... 113, one frame each tick.
+    if (m_animFrame == 0)
+        m_animFrame = kRestFrame;
+    if (m_animFrame == kLastFrame && m_timer1.interval() == kPauseInterval) {
+        m_timer1.setInterval(kFastInterval);
+        m_animFrame = kLastFrame - 1;
+        m_animBackward = true;
+    } else if (m_animFrame == kLastFrame && m_timer1.interval() == kFastInterval) {
+        m_timer1.setInterval(kPauseInterval);
+        return;
+    } else if (m_animFrame == kRestFrame && m_animBackward && m_timer1.interval() == kPauseInterval) {
+        m_timer1.setInterval(kFastInterval);
+        m_animFrame = kRestFrame + 1;
+        m_animBackward = false;
+    } else if (m_animFrame == kRestFrame && m_animBackward && m_timer1.interval() == kFastInterval) {
+        m_timer1.setInterval(kPauseInterval);
+        return;
+    }
+    m_animFrame += m_animBackward ? -1 : 1;
+    showFrame(m_animFrame);
+    m_search.NotifyChanged();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "main/batch/MarkerScan.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+class DomainSearch;
+
+namespace platform {
+class Winsock;
+} // namespace platform
+
+// The batch availability search: checks the rows of the search list that have not
+// been searched on five sockets, Winsock1(0) to Winsock1(4), each asking the WHOIS
+// server (RFC 3912) of its row's extension and writing "Yes", "No" or "Invalid" when
+// the server closes. Rows are addressed by 1-based position; positions do not change
+// while ListBusy is set. While a run goes on, Timer1 animates Image1.
+class BatchSearch final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSockets = 5;
+    static constexpr int kRestFrame = 101;
+    static constexpr int kLastFrame = 113;
+
+    explicit BatchSearch(DomainSearch &search);
+    ~BatchSearch() override;
+
+    // "&Search" starts a run, "&Stop" stops it; any other caption does nothing.
+    void Command1_Click();
+    // One step of the animation.
+    void Timer1_Timer();
+
+    // Between Start and the run's end (the caption reads "&Stop").
+    bool Running() const { return m_running; }
+    qint16 ActiveSockets() const { return m_activeSockets; }
+    qint32 NextRow() const { return m_nextRow; }
+    int AnimFrame() const { return m_animFrame; }
+    bool Timer1Enabled() const { return m_timer1.isActive(); }
+    int Timer1Interval() const { return m_timer1.interval(); }
+
+private:
+    void start();
+    void stop();
+    void endRun(bool hideSelection);
+    bool dispatch(int index, qint32 position);
+    qint32 judgeDotless(qint32 position);
+    void markInvalid(qint32 position);
+    void serverChoiceFailed(qint32 position);
+    void resetSockets();
+
+    void Winsock1_Connect(int index);
+    void Winsock1_DataArrival(int index);
+    void Winsock1_Close(int index);
+    void Winsock1_Error(int index, int number, const QString &description);
+    void SockActive(qint16 count);
+
+    void showFrame(int frame);
+    void guarded(const QString &procName, const std::function<void()> &work);
+
+    DomainSearch &m_search;
+    std::array<platform::Winsock *, kSockets> m_winsock{};
+    QTimer m_timer1;
+
+    bool m_running = false;
+    bool m_ending = false; // a message that ends the run is open: socket events are ignored
+    qint32 m_nextRow = 0;
+    qint16 m_activeSockets = 0;
+    std::array<qint32, kSockets> m_socketRow{};
+    std::array<MarkerScan, kSockets> m_socketReply{};
+    std::array<bool, kSockets> m_socketNoEntry{};
+
+    int m_animFrame = 0;
+    bool m_animBackward = false;
+};

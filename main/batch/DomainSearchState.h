@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the Domain Search tab shows, as the batch search sees it. The tab copies its
+// widgets into this before each handler and shows it again after every change.
+struct DomainSearchState {
+    // Text1: the name typed to add, and its list, the add history (most recent first).
+    QString nameText;
+    QStringList addHistory;
+    // Combo1: the extension choices (shown when the search fills them), the chosen
+    // item's position and its text.
+    QStringList extensionChoices;
+    int extensionIndex = -1;
+    QString extensionText;
+    // Check1 "Do not append extension to domain name if one is typed".
+    bool noAppendWhenTyped = true;
+
+    // Command1 "&Search" / "&Stop", and whether Esc presses it (the cancel role).
+    QString command1Caption = QStringLiteral("&Search");
+    bool command1Cancel = false;
+    // Command2 "&Register..." / "Wh&ois..." and Command4 "&Launch Site...".
+    QString command2Caption = QStringLiteral("&Register...");
+    bool command2Enabled = false;
+    bool command4Enabled = false;
+
+    // ListView1: the selected row (0-based position, -1 for none), the list's Tag (the
+    // name selected when the list last lost the focus), and whether the selection is
+    // hidden while the list lacks the focus.
+    qint32 selectedRow = -1;
+    QString listTag;
+    bool hideSelection = true;
+
+    // The Edit menu: "&Rename Current", "&Delete Current" and the Sort check marks.
+    bool renameEnabled = true;
+    bool deleteEnabled = true;
+    bool sortByNameChecked = false;
+    bool sortByAddChecked = true;
+    bool sortAscendingChecked = true;
+    bool sortDescendingChecked = false;
+
+    // Image1: the number of the animation frame shown (101 at rest).
+    int imageFrame = 101;
+
+    // Whether the Domain Search tab is the one shown.
+    bool tabShown = true;
+};

@@ -1,0 +1,345 @@
+#include "main/batch/DomainSearchTab.h"
+
+#include "main/batch/BatchSearch.h"
+#include "main/batch/DomainSearch.h"
+#include "main/batch/RegisterSite.h"
+#include "main/batch/SearchList.h"
+#include "main/window/Twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+namespace {
+
+constexpr int kAvailableWidthTwips = 950;
+constexpr int kNameMarginTwips = 120;
+
+QStringList itemsOf(const QComboBox *box) {
+    QStringList items;
+    items.reserve(box->count());
+    for (int i = 0; i < box->count(); ++i)
+        items.append(box->itemText(i));
+    return items;
+}
+
+// Replaces a combo box's list, keeping the text typed into it.
+void setItems(QComboBox *box, const QStringList &items) {
+    const QString typed = box->isEditable() ? box->currentText() : QString();
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(items);
+    if (box->isEditable())
+        box->setEditText(typed);
+}
+
+} // namespace
+
+// Hands the text of an in-place edit to the rename rules instead of the model. It
+// belongs to the list, which may close an open editor after the tab has gone.
+class DomainSearchTab::RenameDelegate final : public QStyledItemDelegate {
+public:
+    RenameDelegate(DomainSearchTab *tab, QObject *parent) : QStyledItemDelegate(parent), m_tab(tab) {}
+
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override {
+        const auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line || !m_tab)
+            return;
+        const QString text = line->text();
+        DomainSearchTab *tab = m_tab;
+        tab->run([&] { tab->m_search.List().ListView1_AfterLabelEdit(index.row(), text); });
+    }
+
+private:
+    QPointer<DomainSearchTab> m_tab;
+};
+
+DomainSearchTab::DomainSearchTab(const DomainSearchWidgets &widgets, DomainSearch &search,
+                                 std::function<void(QPushButton *)> setCancelButton, QObject *parent)
+    : QObject(parent), m_w(widgets), m_search(search), m_setCancelButton(std::move(setCancelButton)) {
+    QTreeView *list = m_w.ListView1;
+    list->setModel(&m_search.Model());
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Editing starts only through the rename gesture and "&Rename Current".
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSortingEnabled(false);
+    list->setItemDelegate(new RenameDelegate(this, list));
+    list->header()->setSectionsClickable(true);
+    list->header()->setSectionsMovable(false);
+    list->header()->setStretchLastSection(false);
+    list->setColumnHidden(SearchListModel::ColumnAddIndex, true);
+    setColumnWidths();
+
+    // Text1 keeps the text as typed: no letter case taken over from a history entry,
+    // and its list changes only through the add history.
+    if (QCompleter *completer = m_w.Text1->completer())
+        completer->setCaseSensitivity(Qt::CaseSensitive);
+    m_w.Text1->setInsertPolicy(QComboBox::NoInsert);
+
+    m_w.Command1->setToolTip(QStringLiteral("Starts the search for the domain names on the list."));
+    for (QAction *action :
+         {m_w.mnuEditSortByName, m_w.mnuEditSortByAdd, m_w.mnuEditSortAscending, m_w.mnuEditSortDescending})
+        if (action)
+            action->setCheckable(true);
+
+    connectWidgets();
+    Update();
+}
+
+DomainSearchTab::~DomainSearchTab() {
+    for (QObject *watched :
+         {static_cast<QObject *>(m_w.ListView1), static_cast<QObject *>(m_w.ListView1->viewport())})
+        watched->removeEventFilter(this);
+}
+
+QString DomainSearchTab::FramePath(int frame) {
+    return QStringLiteral(":/images/frame%1.png").arg(frame);
+}
+
+void DomainSearchTab::setColumnWidths() {
+    QTreeView *list = m_w.ListView1;
+    const int available = Twips::ToPixelsX(kAvailableWidthTwips);
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setColumnWidth(SearchListModel::ColumnAvailable, available);
+    list->setColumnWidth(SearchListModel::ColumnName, std::max(0, list->width() - available - scrollBar -
+                                                                      Twips::ToPixelsX(kNameMarginTwips)));
+}
+
+template <class Handler> void DomainSearchTab::run(Handler handler) {
+    Pull();
+    handler();
+    Update();
+}
+
+void DomainSearchTab::connectWidgets() {
+    DomainSearch &search = m_search;
+    connect(&search, &DomainSearch::StateChanged, this, &DomainSearchTab::Update);
+    connect(&search, &DomainSearch::FocusNameBox, this,
+            [this] { m_w.Text1->setFocus(Qt::OtherFocusReason); });
+    connect(&search, &DomainSearch::StartLabelEdit, this, [this](qint32 row) {
+        const QModelIndex index = m_search.Model().index(row, SearchListModel::ColumnName);
+        m_w.ListView1->setCurrentIndex(index);
+        m_w.ListView1->edit(index);
+    });
+    connect(&search, &DomainSearch::PopupEditMenu, this, [this] { popupMenu()->popup(m_popupAt); });
+
+    connect(m_w.Command1, &QPushButton::clicked, this,
+            [this] { run([this] { m_search.Engine().Command1_Click(); }); });
+    connect(m_w.Command2, &QPushButton::clicked, this,
+            [this] { run([this] { m_search.Site().Command2_Click(); }); });
+    connect(m_w.Command3, &QPushButton::clicked, this,
+            [this] { run([this] { m_search.List().Command3_Click(); }); });
+    connect(m_w.Command4, &QPushButton::clicked, this,
+            [this] { run([this] { m_search.Site().Command4_Click(); }); });
+
+    QTreeView *list = m_w.ListView1;
+    connect(list->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        run([this, section] { m_search.List().ListView1_ColumnClick(section + 1); });
+    });
+    connect(list, &QAbstractItemView::doubleClicked, this,
+            [this] { run([this] { m_search.List().ListView1_DblClick(); }); });
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+
+    const auto onTriggered = [this](QAction *action, void (SearchList::*handler)()) {
+        if (action)
+            connect(action, &QAction::triggered, this,
+                    [this, handler] { run([this, handler] { (m_search.List().*handler)(); }); });
+    };
+    onTriggered(m_w.mnuEditEdit, &SearchList::mnuEditEdit_Click);
+    onTriggered(m_w.mnuEditDelete, &SearchList::mnuEditDelete_Click);
+    onTriggered(m_w.mnuEditSortByName, &SearchList::mnuEditSortByName_Click);
+    onTriggered(m_w.mnuEditSortByAdd, &SearchList::mnuEditSortByAdd_Click);
+    onTriggered(m_w.mnuEditSortAscending, &SearchList::mnuEditSortAscending_Click);
+    onTriggered(m_w.mnuEditSortDescending, &SearchList::mnuEditSortDescending_Click);
+    if (m_w.mnuEdit)
+        connect(m_w.mnuEdit, &QMenu::aboutToShow, this,
+                [this] { run([this] { m_search.List().mnuEdit_Click(); }); });
+}
+
+QMenu *DomainSearchTab::popupMenu() {
+    if (m_w.mnuEdit)
+        return m_w.mnuEdit;
+    if (!m_ownPopup) {
+        m_ownPopup = new QMenu(m_w.ListView1);
+        for (QAction *action : {m_w.mnuEditEdit, m_w.mnuEditDelete})
+            if (action)
+                m_ownPopup->addAction(action);
+        m_ownPopup->addSeparator();
+        for (QAction *action : {m_w.mnuEditSortByName, m_w.mnuEditSortByAdd, m_w.mnuEditSortAscending,
+                                m_w.mnuEditSortDescending})
+            if (action)
+                m_ownPopup->addAction(action);
+        connect(m_ownPopup, &QMenu::aboutToShow, this,
+                [this] { run([this] { m_search.List().mnuEdit_Click(); }); });
+    }
+    return m_ownPopup;
+}
+
+bool DomainSearchTab::eventFilter(QObject *watched, QEvent *event) {
+    QTreeView *list = m_w.ListView1;
+    if (watched == list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        // The press has already selected the row under the pointer.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const Qt::MouseButton button = mouse->button();
+        m_popupAt = mouse->globalPosition().toPoint();
+        run([this, button] {
+            m_search.List().ListView1_MouseUp(button);
+            if (button == Qt::LeftButton)
+                m_search.List().ListView1_Click();
+        });
+        return false;
+    }
+    if (watched != list)
+        return false;
+    if (event->type() == QEvent::FocusOut) {
+        // Opening the popup menu leaves the list the focus it had.
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            run([this] { m_search.List().ListView1_LostFocus(); });
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && !m_forwardingKey) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            // Let the list move the selection first, so the buttons follow the row
+            // that is selected now.
+            m_forwardingKey = true;
+            QCoreApplication::sendEvent(list, event);
+            m_forwardingKey = false;
+            run([this, key] { m_search.List().ListView1_KeyDown(key->key(), key->modifiers()); });
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            run([this, key] { m_search.List().ListView1_KeyDown(key->key(), key->modifiers()); });
+            return true;
+        }
+    }
+    return false;
+}
+
+void DomainSearchTab::TabShown(bool shown) {
+    Pull();
+    m_search.State().tabShown = shown;
+    m_applied.tabShown = shown;
+}
+
+void DomainSearchTab::Pull() {
+    DomainSearchState &state = m_search.State();
+    state.nameText = m_w.Text1->currentText();
+    state.addHistory = itemsOf(m_w.Text1);
+    // Combo1's items are the search's own (filled from the table); only the choice is read.
+    state.extensionIndex = m_w.Combo1->currentIndex();
+    state.extensionText = m_w.Combo1->currentText();
+    state.noAppendWhenTyped = m_w.Check1->isChecked();
+    state.command1Caption = m_w.Command1->text();
+    state.command2Caption = m_w.Command2->text();
+    const QModelIndexList selected = m_w.ListView1->selectionModel()->selectedRows();
+    state.selectedRow = selected.isEmpty() ? -1 : selected.first().row();
+
+    m_applied.nameText = state.nameText;
+    m_applied.addHistory = state.addHistory;
+    m_applied.extensionIndex = state.extensionIndex;
+    m_applied.noAppendWhenTyped = state.noAppendWhenTyped;
+    m_applied.command1Caption = state.command1Caption;
+}
+
+void DomainSearchTab::applyHideSelection(bool hide) {
+    // A hidden selection takes the list's own colours while the list lacks the focus.
+    QTreeView *list = m_w.ListView1;
+    QPalette palette = list->palette();
+    const QPalette standard = list->style()->standardPalette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     hide ? palette.color(QPalette::Inactive, QPalette::Base)
+                          : standard.color(QPalette::Inactive, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     hide ? palette.color(QPalette::Inactive, QPalette::Text)
+                          : standard.color(QPalette::Inactive, QPalette::HighlightedText));
+    list->setPalette(palette);
+}
+
+void DomainSearchTab::Update() {
+    const DomainSearchState &state = m_search.State();
+    const bool all = m_firstUpdate;
+    m_firstUpdate = false;
+
+    // Shown only when the search changed them.
+    if (all || state.addHistory != m_applied.addHistory) {
+        setItems(m_w.Text1, state.addHistory);
+        m_applied.addHistory = state.addHistory;
+    }
+    if (all || state.nameText != m_applied.nameText) {
+        m_w.Text1->setEditText(state.nameText);
+        m_applied.nameText = state.nameText;
+    }
+    if (all || state.extensionChoices != m_applied.extensionChoices) {
+        setItems(m_w.Combo1, state.extensionChoices);
+        m_applied.extensionChoices = state.extensionChoices;
+        m_applied.extensionIndex = -2; // choose again below
+    }
+    if (all || state.extensionIndex != m_applied.extensionIndex) {
+        m_w.Combo1->setCurrentIndex(state.extensionIndex);
+        m_applied.extensionIndex = state.extensionIndex;
+    }
+    if (all || state.noAppendWhenTyped != m_applied.noAppendWhenTyped) {
+        m_w.Check1->setChecked(state.noAppendWhenTyped);
+        m_applied.noAppendWhenTyped = state.noAppendWhenTyped;
+    }
+    if (all || state.command1Caption != m_applied.command1Caption) {
+        m_w.Command1->setText(state.command1Caption);
+        m_applied.command1Caption = state.command1Caption;
+    }
+    if (all || state.command1Cancel != m_applied.command1Cancel) {
+        if (m_setCancelButton)
+            m_setCancelButton(state.command1Cancel ? m_w.Command1 : nullptr);
+        m_applied.command1Cancel = state.command1Cancel;
+    }
+    if (all || state.hideSelection != m_applied.hideSelection) {
+        applyHideSelection(state.hideSelection);
+        m_applied.hideSelection = state.hideSelection;
+    }
+    if (all || state.imageFrame != m_applied.imageFrame) {
+        // A frame missing from the resources shows nothing.
+        m_w.Image1->setPixmap(QPixmap(FramePath(state.imageFrame)));
+        m_applied.imageFrame = state.imageFrame;
+    }
+
+    // Owned by the search alone.
+    m_w.Command2->setText(state.command2Caption);
+    m_w.Command2->setEnabled(state.command2Enabled);
+    m_w.Command4->setEnabled(state.command4Enabled);
+    const auto enable = [](QAction *action, bool enabled) {
+        if (action)
+            action->setEnabled(enabled);
+    };
+    const auto check = [](QAction *action, bool checked) {
+        if (action)
+            action->setChecked(checked);
+    };
+    enable(m_w.mnuEditEdit, state.renameEnabled);
+    enable(m_w.mnuEditDelete, state.deleteEnabled);
+    check(m_w.mnuEditSortByName, state.sortByNameChecked);
+    check(m_w.mnuEditSortByAdd, state.sortByAddChecked);
+    check(m_w.mnuEditSortAscending, state.sortAscendingChecked);
+    check(m_w.mnuEditSortDescending, state.sortDescendingChecked);
+}

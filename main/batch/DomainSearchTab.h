@@ -1,0 +1,84 @@
+#pragma once
+
+#include "main/batch/DomainSearchState.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+
+class DomainSearch;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTreeView;
+
+// The widgets of the Domain Search tab, created by the main window.
+struct DomainSearchWidgets {
+    QComboBox *Text1 = nullptr;  // editable; its list is the add history
+    QComboBox *Combo1 = nullptr; // the extension chooser
+    QCheckBox *Check1 = nullptr;
+    QPushButton *Command1 = nullptr; // "&Search" / "&Stop"
+    QPushButton *Command2 = nullptr; // "&Register..." / "Wh&ois..."
+    QPushButton *Command3 = nullptr; // "&Add"
+    QPushButton *Command4 = nullptr; // "&Launch Site..."
+    QTreeView *ListView1 = nullptr;
+    QLabel *Image1 = nullptr;
+    // The Edit menu, also popped up on the list. Without it the popup holds the
+    // actions below.
+    QMenu *mnuEdit = nullptr;
+    QAction *mnuEditEdit = nullptr;
+    QAction *mnuEditDelete = nullptr;
+    QAction *mnuEditSortByName = nullptr;
+    QAction *mnuEditSortByAdd = nullptr;
+    QAction *mnuEditSortAscending = nullptr;
+    QAction *mnuEditSortDescending = nullptr;
+};
+
+// Binds the Domain Search tab's widgets to the batch search: copies what the user
+// typed and chose into the state before each handler, and shows the state after each
+// change. Command1's caption and Text1/Combo1/Check1 are shown only when the search
+// changes them, so the window's own tab rules and the user's typing are left alone.
+class DomainSearchTab final : public QObject {
+    Q_OBJECT
+public:
+    // setCancelButton gives Command1 the cancel role (Esc presses it) or, with
+    // nullptr, takes it away.
+    DomainSearchTab(const DomainSearchWidgets &widgets, DomainSearch &search,
+                    std::function<void(QPushButton *)> setCancelButton, QObject *parent = nullptr);
+    ~DomainSearchTab() override;
+
+    // The window shows or leaves the Domain Search tab.
+    void TabShown(bool shown);
+
+    // Widgets -> state, and state -> widgets.
+    void Pull();
+    void Update();
+
+    // The resource holding an animation frame.
+    static QString FramePath(int frame);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class RenameDelegate;
+
+    void connectWidgets();
+    void setColumnWidths();
+    void applyHideSelection(bool hide);
+    QMenu *popupMenu();
+    template <class Handler> void run(Handler handler);
+
+    DomainSearchWidgets m_w;
+    DomainSearch &m_search;
+    std::function<void(QPushButton *)> m_setCancelButton;
+    DomainSearchState m_applied; // what the widgets showed when last read or written
+    bool m_firstUpdate = true;
+    bool m_forwardingKey = false;
+    QPoint m_popupAt; // where the last mouse button was released over the list
+    QMenu *m_ownPopup = nullptr;
+};

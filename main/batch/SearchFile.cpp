@@ -1,0 +1,97 @@
+#include "main/batch/SearchFile.h"
+
+#include "main/batch/DomainNames.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace SearchFile {
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+const QString kRecordEnd = QStringLiteral("\r\n\r\n");
+
+// Files are 8-bit text. Names are written as UTF-8; a file that is not valid UTF-8
+// comes from an older 8-bit code page and is read one byte per character.
+QString decode(const QByteArray &bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace
+
+QByteArray Text(const SearchListModel &list) {
+    if (list.Count() == 0)
+        return {};
+    QString text;
+    for (qint32 i = 0; i < list.Count(); ++i) {
+        const SearchRow &row = list.Row(i);
+        if (i > 0)
+            text += kRecordEnd;
+        text += row.text;
+        if (!row.available.isEmpty())
+            text += kLineEnd + row.available;
+    }
+    text += kLineEnd;
+    return text.toUtf8();
+}
+
+QList<SearchRow> Parse(const QByteArray &bytes) {
+    QList<SearchRow> rows;
+    const QString text = TrimBlanks(decode(bytes));
+    const QStringList records = text.split(kRecordEnd);
+    for (const QString &record : records) {
+        if (record.isEmpty())
+            continue;
+        const QStringList parts = record.split(kLineEnd);
+        SearchRow row;
+        if (!parts.at(0).isEmpty()) {
+            row.text = parts.at(0);
+            if (parts.size() > 1) {
+                row.available = parts.at(1);
+                row.hasSubItems = true;
+            }
+        } else if (parts.size() > 1) {
+            // The record began with a line break: its second line is the name.
+            row.text = parts.at(1);
+        } else {
+            continue;
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+bool Write(const QString &path, const SearchListModel &list, QString *error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.write(Text(list));
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool Read(const QString &path, QList<SearchRow> *rows, QString *error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    *rows = Parse(file.readAll());
+    return true;
+}
+
+} // namespace SearchFile

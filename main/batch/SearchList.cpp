@@ -1,0 +1,297 @@
+#include "main/batch/SearchList.h"
+
+#include "main/batch/BatchSearch.h"
+#include "main/batch/DomainNames.h"
+#include "main/batch/DomainSearch.h"
+#include "main/batch/ListErrors.h"
+#include "main/batch/RegisterSite.h"
+#include "main/lookup/ExtensionTable.h"
+#include "main/status/GeneralError.h"
+#include "main/status/StatusLog.h"
+#include "main/window/InCombo.h"
+#include "main/window/SharedState.h"
+
+#include <limits>
+
+namespace {
+
+constexpr int kHistorySize = 20;
+constexpr int kRenameLength = 63;
+
+} // namespace
+
+SearchList::SearchList(DomainSearch &search) : m_search(search) {}
+
+void SearchList::guarded(const QString &procName, const QString &extraInfo,
+                         const std::function<void()> &work) {
+    try {
+        work();
+    } catch (const std::exception &failure) {
+        m_search.Services().errors.GeneralError(ProgramErrorFrom(failure), procName, extraInfo);
+    }
+    m_search.NotifyChanged();
+}
+
+QString SearchList::FormatAddIndex(qint32 counter) {
+    return QStringLiteral("%1").arg(counter, 9, 10, QLatin1Char('0'));
+}
+
+void SearchList::AddNext(SearchRow &row) {
+    if (m_addCounter == std::numeric_limits<qint32>::max())
+        throw ListError::Overflow();
+    ++m_addCounter;
+    row.addIndex = FormatAddIndex(m_addCounter);
+    row.hasSubItems = true;
+    m_search.Services().log.AddLogEntry(QStringLiteral("Added domain ") + row.text + QLatin1Char('.'));
+}
+
+void SearchList::Command3_Click() {
+    if (m_search.Services().shared.ListBusy)
+        return;
+    DomainSearchState &state = m_search.State();
+    const QString typed = state.nameText;
+    if (TrimBlanks(typed).isEmpty()) {
+        m_search.Engine().Command1_Click();
+        return;
+    }
+    const QString chosen = state.extensionText;
+    guarded(QStringLiteral("Command3_Click()"),
+            QStringLiteral("Domain to add: ") + typed + QStringLiteral(" Extension: ") + chosen, [&] {
+                // A typed text without "." has no last label; it counts as an empty one.
+                const QString label = LastLabel(typed).value_or(QString());
+                QStringList names;
+                if (!label.isEmpty() && state.noAppendWhenTyped) {
+                    names.append(typed);
+                } else {
+                    switch (state.extensionIndex) {
+                    case 0:
+                        names << typed + QStringLiteral(".com") << typed + QStringLiteral(".net");
+                        for (const ExtensionEntry &entry : m_search.Services().table.Entries())
+                            names.append(typed + QLatin1Char('.') + entry.Extension());
+                        break;
+                    case 1:
+                        names << typed + QStringLiteral(".com") << typed + QStringLiteral(".net");
+                        break;
+                    case 2:
+                        names << typed + QStringLiteral(".com") << typed + QStringLiteral(".net")
+                              << typed + QStringLiteral(".org");
+                        break;
+                    default:
+                        names.append(typed + chosen);
+                        break;
+                    }
+                }
+                QList<SearchRow> rows;
+                rows.reserve(names.size());
+                for (const QString &name : names) {
+                    SearchRow row;
+                    row.text = TrimBlanks(name.toLower());
+                    AddNext(row);
+                    rows.append(std::move(row));
+                }
+                m_search.Model().AddRows(rows, false);
+
+                // The add history keeps each text once, most recent first, at most 20.
+                const qint16 found = In_Combo(state.addHistory, typed, false);
+                if (found >= 0)
+                    state.addHistory.removeAt(found);
+                state.addHistory.insert(0, typed);
+                if (state.addHistory.size() > kHistorySize)
+                    state.addHistory.removeAt(kHistorySize);
+
+                state.nameText.clear();
+                emit m_search.FocusNameBox();
+            });
+}
+
+void SearchList::ImportRows(const QList<SearchRow> &rows) {
+    m_search.Model().AddRows(rows, m_search.Services().shared.ListBusy);
+    m_search.NotifyChanged();
+}
+
+void SearchList::ListView1_Click() {
+    DomainSearchState &state = m_search.State();
+    guarded(QStringLiteral("ListView1_Click()"), QString(), [&] {
+        if (state.selectedRow < 0) {
+            state.command2Enabled = false; // nothing selected: Command4 stays as it is
+            return;
+        }
+        const SearchRow &row = m_search.Model().Row(state.selectedRow);
+        if (!row.hasSubItems) {
+            state.command2Enabled = false;
+            state.command4Enabled = false;
+        } else if (row.available == QLatin1String("Yes")) {
+            state.command2Caption = QStringLiteral("&Register...");
+            state.command2Enabled = true;
+            state.command4Enabled = false;
+        } else if (row.available == QLatin1String("No")) {
+            state.command2Caption = QStringLiteral("Wh&ois...");
+            state.command2Enabled = true;
+            state.command4Enabled = true;
+        } else {
+            state.command2Enabled = false;
+            state.command4Enabled = false;
+        }
+    });
+}
+
+void SearchList::ListView1_LostFocus() {
+    DomainSearchState &state = m_search.State();
+    guarded(QStringLiteral("ListView1_LostFocus()"), QString(), [&] {
+        state.listTag = state.selectedRow >= 0 ? m_search.Model().Row(state.selectedRow).text : QString();
+        m_renameArmed = false;
+    });
+}
+
+void SearchList::ListView1_MouseUp(Qt::MouseButton button) {
+    DomainSearchState &state = m_search.State();
+    guarded(QStringLiteral("ListView1_MouseUp()"), QString(), [&] {
+        if (button == Qt::RightButton) {
+            if (m_search.Model().Count() > 0)
+                emit m_search.PopupEditMenu();
+            return;
+        }
+        if (state.selectedRow < 0 || m_search.Services().shared.ListBusy) {
+            m_renameArmed = false;
+            m_renameArmedRow = -1;
+        } else if (!m_renameArmed) {
+            m_renameArmedRow = state.selectedRow;
+            m_renameArmed = true;
+        } else if (state.selectedRow != m_renameArmedRow) {
+            m_renameArmed = false;
+        } else {
+            emit m_search.StartLabelEdit(state.selectedRow);
+            m_renameArmed = false;
+            m_renameArmedRow = -1;
+        }
+    });
+}
+
+bool SearchList::ListView1_AfterLabelEdit(qint32 position, const QString &newText) {
+    bool accepted = false;
+    guarded(QStringLiteral("ListView1_AfterLabelEdit()"), QString(), [&] {
+        if (m_search.Services().shared.ListBusy)
+            return;
+        // Checked on the text as it would be stored, so that cutting it to 63
+        // characters can never leave a name without ".".
+        const QString name = TrimBlanks(newText.toLower()).left(kRenameLength);
+        if (name.isEmpty() || !name.contains(QLatin1Char('.')))
+            return;
+        m_search.Model().SetText(position, name, false);
+        accepted = true;
+    });
+    return accepted;
+}
+
+void SearchList::mnuEdit_Click() {
+    DomainSearchState &state = m_search.State();
+    const bool usable = state.selectedRow >= 0 && !m_search.Services().shared.ListBusy;
+    state.renameEnabled = usable;
+    state.deleteEnabled = usable;
+    m_search.NotifyChanged();
+}
+
+void SearchList::mnuEditEdit_Click() {
+    const DomainSearchState &state = m_search.State();
+    if (state.selectedRow < 0 || m_search.Services().shared.ListBusy)
+        return;
+    emit m_search.StartLabelEdit(state.selectedRow);
+}
+
+void SearchList::removeSelected() {
+    DomainSearchState &state = m_search.State();
+    m_search.Model().RemoveRow(state.selectedRow);
+    state.selectedRow = -1;
+}
+
+void SearchList::mnuEditDelete_Click() {
+    guarded(QStringLiteral("mnuEditDelete_Click()"), QString(), [&] {
+        if (m_search.State().selectedRow < 0 || m_search.Services().shared.ListBusy)
+            return;
+        removeSelected();
+    });
+}
+
+void SearchList::ListView1_KeyDown(int key, Qt::KeyboardModifiers shift) {
+    if (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return;
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        ListView1_Click();
+        return;
+    }
+    if (key != Qt::Key_Delete)
+        return;
+    DomainSearchState &state = m_search.State();
+    guarded(QStringLiteral("ListView1_KeyDown()"), QString(), [&] {
+        if (m_search.Services().shared.ListBusy || state.selectedRow < 0)
+            return;
+        removeSelected();
+        if (m_search.Model().Count() == 0) {
+            state.command2Enabled = false;
+            state.command4Enabled = false;
+        }
+    });
+}
+
+void SearchList::setSortKey(int key) {
+    if (m_search.Services().shared.ListBusy)
+        return;
+    DomainSearchState &state = m_search.State();
+    state.sortByNameChecked = key == SearchListModel::SortByName;
+    state.sortByAddChecked = key == SearchListModel::SortByAddIndex;
+    SearchListModel &model = m_search.Model();
+    model.SetSort(key, model.SortOrder(), true);
+    m_search.NotifyChanged();
+}
+
+void SearchList::setSortOrder(int order) {
+    if (m_search.Services().shared.ListBusy)
+        return;
+    DomainSearchState &state = m_search.State();
+    state.sortAscendingChecked = order == SearchListModel::Ascending;
+    state.sortDescendingChecked = order == SearchListModel::Descending;
+    SearchListModel &model = m_search.Model();
+    model.SetSort(model.SortKey(), order, true);
+    m_search.NotifyChanged();
+}
+
+void SearchList::mnuEditSortByName_Click() {
+    setSortKey(SearchListModel::SortByName);
+}
+void SearchList::mnuEditSortByAdd_Click() {
+    setSortKey(SearchListModel::SortByAddIndex);
+}
+void SearchList::mnuEditSortAscending_Click() {
+    setSortOrder(SearchListModel::Ascending);
+}
+void SearchList::mnuEditSortDescending_Click() {
+    setSortOrder(SearchListModel::Descending);
+}
+
+void SearchList::ListView1_ColumnClick(int column) {
+    if (m_search.Services().shared.ListBusy || column < 1 || column > SearchListModel::ColumnCount)
+        return;
+    // The menu's check marks stay as they are, even when they now disagree.
+    SearchListModel &model = m_search.Model();
+    const int key = column - 1;
+    if (key == model.SortKey() && model.Sorted())
+        model.SetSort(key, 1 - model.SortOrder(), true);
+    else
+        model.SetSort(key, SearchListModel::Ascending, true);
+    m_search.NotifyChanged();
+}
+
+void SearchList::ListView1_DblClick() {
+    SharedState &shared = m_search.Services().shared;
+    const DomainSearchState &state = m_search.State();
+    if (shared.ListBusy || state.selectedRow < 0 || !state.command2Enabled)
+        return;
+    // The list's Tag is taken here, as the focus has not moved off the list.
+    shared.ListBusy = true;
+    guarded(QStringLiteral("ListView1_DblClick()"), QString(), [&] {
+        ListView1_LostFocus();
+        m_search.Site().Command2_Click();
+    });
+    shared.ListBusy = false;
+    m_search.NotifyChanged();
+}

@@ -1,0 +1,419 @@
+#include "main/batch/SearchFile.h"
+#include "tests/support/BatchTestKit.h"
+#include "tests/support/FakeWhoisServer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// co.za comes first: a .za name matched by its last label alone would go to co.za.
+const QByteArray kTable =
+    "#5\r\n"
+    "de\twhois.denic.de\tStatus: free\thttps://reg.test/de?d=%{DOMAIN}\r\n"
+    "co.za\twhois.registry.net.za\tAvailable\thttps://reg.test/coza?d=%{DOMAIN}\r\n"
+    "org.za\torg-whois.registry.net.za\tNo such domain\thttps://reg.test/orgza?d=%{DOMAIN}\r\n"
+    "za\twhois.nic.za\tFree\thttps://reg.test/za?d=%{DOMAIN}\r\n"
+    "bad\twhois.unresolvable.invalid\tFree\thttps://reg.test/bad?d=%{DOMAIN}\r\n"
+    "pt\twhois.dns.pt\t!Status: active\thttps://reg.test/pt?d=%{DOMAIN}\r\n";
+
+constexpr int kDotCom = 3; // Combo1 item ".com"
+
+FakeWhoisServer::Answer answer(const QByteArray &text, int delayMs = 0) {
+    FakeWhoisServer::Answer a;
+    a.text = text;
+    a.replyDelayMs = delayMs;
+    return a;
+}
+
+// The WHOIS servers of the test table on their real addresses and port 43, each
+// answering "registered" unless told otherwise.
+struct Servers {
+    Servers() {
+        const QList<QPair<FakeWhoisServer *, const char *>> all{
+            {&registry, "127.0.0.2"}, {&denic, "127.0.0.10"}, {&pt, "127.0.0.13"},
+            {&za, "127.0.0.21"},      {&coza, "127.0.0.22"},  {&orgza, "127.0.0.23"}};
+        for (const auto &[server, address] : all)
+            if (!server->Listen(QHostAddress(QString::fromLatin1(address)), 43))
+                qFatal("cannot listen on %s:43", address);
+        registry.SetDefaultAnswer(answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt")));
+        denic.SetDefaultAnswer(answer(FakeWhoisServer::ReadFixture("batch/denic-de-registered.txt")));
+        pt.SetDefaultAnswer(answer(FakeWhoisServer::ReadFixture("batch/dns-pt-registered.txt")));
+        for (FakeWhoisServer *server : {&za, &coza, &orgza})
+            server->SetDefaultAnswer(answer("Domain registered.\r\n"));
+    }
+    int TotalQueries() const {
+        int n = 0;
+        for (const FakeWhoisServer *server : {&registry, &denic, &pt, &za, &coza, &orgza})
+            n += int(server->Queries().size());
+        return n;
+    }
+    FakeWhoisServer registry, denic, pt, za, coza, orgza;
+};
+
+// Runs a search to its end.
+bool runSearch(BatchKit &kit, int timeoutMs = 20000) {
+    kit.search.Engine().Command1_Click();
+    return QTest::qWaitFor([&] { return !kit.search.Engine().Running(); }, timeoutMs);
+}
+
+QStringList queries(const FakeWhoisServer &server) {
+    QStringList list;
+    for (const QByteArray &q : server.Queries())
+        list.append(QString::fromUtf8(q));
+    return list;
+}
+
+} // namespace
+
+class TestBatchSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void threeRowsUseThreeSockets();
+    void handOutAndRefill();
+    void verdicts_data();
+    void verdicts();
+    void renameThenSearchAgain();
+    void stopAndRestartJudgeEachReplyAlone();
+    void unresolvableHostEndsTheRun();
+    void neverMoreThanFiveConnections();
+    void rowsImportedDuringTheRunAreReached();
+    void nameInTheBoxIsOfferedAtStart();
+    void emptyTableEndsTheRunWithAMessage();
+    void hugeReplyIsJudgedWithoutHoldingIt();
+};
+
+void TestBatchSearch::threeRowsUseThreeSockets() {
+    Servers servers;
+    BatchKit kit(kTable);
+    servers.registry.SetAnswer("b.com",
+                               answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt"), 50));
+    servers.registry.SetAnswer("a.com",
+                               answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt"), 0));
+    servers.registry.SetAnswer(
+        "c.com", answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt"), 100));
+    for (const char *name : {"a", "b", "c"})
+        kit.Add(QString::fromLatin1(name), kDotCom);
+    const int added = int(kit.log.Lines().size());
+
+    QList<int> active;
+    connect(&kit.search, &DomainSearch::StateChanged, this, [&] {
+        const int now = kit.search.Engine().ActiveSockets();
+        if (active.isEmpty() || active.last() != now)
+            active.append(now);
+    });
+    kit.search.Engine().Command1_Click();
+    QVERIFY(kit.shared.ListBusy);
+    QCOMPARE(kit.search.State().command1Caption, "&Stop");
+    QVERIFY(kit.search.State().command1Cancel);
+    QVERIFY(kit.search.Engine().Timer1Enabled());
+    QVERIFY(QTest::qWaitFor([&] { return !kit.search.Engine().Running(); }, 10000));
+
+    QCOMPARE(kit.LogTexts().mid(added),
+             (QStringList{"Domain search started.", "Connected socket 0 to whois.verisign-grs.com.",
+                          "Connected socket 1 to whois.verisign-grs.com.",
+                          "Connected socket 2 to whois.verisign-grs.com.", "Closed socket 0.",
+                          "Closed socket 1.", "Closed socket 2.", "Domain search completed."}));
+    QCOMPARE(active, (QList<int>{3, 2, 1, 0}));
+    QCOMPARE(kit.Results(), (QStringList{"No", "Yes", "No"}));
+    QCOMPARE(kit.beeps, 1);
+    QVERIFY(!kit.shared.ListBusy);
+    QCOMPARE(kit.search.State().command1Caption, "&Search");
+    QVERIFY(!kit.search.State().command1Cancel);
+    QVERIFY(!kit.search.Engine().Timer1Enabled());
+    QCOMPARE(kit.search.State().imageFrame, 101);
+    QVERIFY(!kit.search.State().hideSelection);
+    for (qint32 i = 0; i < 3; ++i)
+        QVERIFY(kit.search.Model().Row(i).Searched());
+    // Each query is the name, then CR LF, and nothing else.
+    QList<QByteArray> received = servers.registry.Received();
+    std::sort(received.begin(), received.end());
+    QCOMPARE(received, (QList<QByteArray>{"a.com\r\n", "b.com\r\n", "c.com\r\n"}));
+    QVERIFY(kit.errors.calls.isEmpty());
+    QVERIFY(kit.prompter.Messages().isEmpty());
+}
+
+void TestBatchSearch::handOutAndRefill() {
+    Servers servers;
+    BatchKit kit(kTable);
+    kit.Add(QStringLiteral("row1"), kDotCom);
+    kit.Add(QStringLiteral("row2"), kDotCom);
+    QVERIFY(runSearch(kit));
+    for (int i = 3; i <= 9; ++i)
+        kit.Add(QStringLiteral("row%1").arg(i), kDotCom);
+    // Rows 3 and 4 answer first, so the first two Close events find rows 8 and 9.
+    const QList<int> delays{0, 40, 400, 400, 400, 150, 150};
+    for (int i = 3; i <= 9; ++i)
+        servers.registry.SetAnswer(QStringLiteral("row%1.com").arg(i).toLatin1(),
+                                   answer("Domain Name: TAKEN\r\n", delays.at(i - 3)));
+    const int before = int(kit.log.Lines().size());
+    const qsizetype queriedBefore = servers.registry.Queries().size();
+    QVERIFY(runSearch(kit));
+
+    const QStringList log = kit.LogTexts().mid(before);
+    QStringList start{"Domain search started."};
+    for (int socket = 0; socket < 5; ++socket)
+        start << QStringLiteral("Connected socket %1 to whois.verisign-grs.com.").arg(socket);
+    start << "Closed socket 0."
+          << "Connected socket 0 to whois.verisign-grs.com."
+          << "Closed socket 1."
+          << "Connected socket 1 to whois.verisign-grs.com."
+          << "Closed socket 0."
+          << "Closed socket 1.";
+    QCOMPARE(log.mid(0, start.size()), start);
+    QStringList retired = log.mid(start.size(), 3);
+    retired.sort();
+    QCOMPARE(retired, (QStringList{"Closed socket 2.", "Closed socket 3.", "Closed socket 4."}));
+    QCOMPARE(log.mid(start.size() + 3), QStringList{"Domain search completed."});
+
+    const QStringList asked = queries(servers.registry).mid(queriedBefore);
+    QStringList firstFive = asked.mid(0, 5);
+    firstFive.sort();
+    QCOMPARE(firstFive, (QStringList{"row3.com", "row4.com", "row5.com", "row6.com", "row7.com"}));
+    QCOMPARE(asked.mid(5), (QStringList{"row8.com", "row9.com"}));
+}
+
+void TestBatchSearch::verdicts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("server"); // which fake server is asked; "" for none
+    QTest::addColumn<QString>("verdict");
+    const QByteArray comFree = FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt");
+    QTest::newRow("com free, lower case") << "free.com" << comFree.toLower() << "registry"
+                                          << "Yes";
+    QTest::newRow("com free") << "free.com" << comFree << "registry"
+                              << "Yes";
+    QTest::newRow("net taken") << "taken.net"
+                               << FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt")
+                               << "registry"
+                               << "No";
+    QTest::newRow("de free") << "free.de" << FakeWhoisServer::ReadFixture("batch/denic-de-available.txt")
+                             << "denic"
+                             << "Yes";
+    QTest::newRow("de taken") << "taken.de" << FakeWhoisServer::ReadFixture("batch/denic-de-registered.txt")
+                              << "denic"
+                              << "No";
+    QTest::newRow("!Status: active absent")
+        << "free.pt" << FakeWhoisServer::ReadFixture("batch/dns-pt-available.txt") << "pt"
+        << "Yes";
+    QTest::newRow("!Status: active present")
+        << "taken.pt" << FakeWhoisServer::ReadFixture("batch/dns-pt-registered.txt") << "pt"
+        << "No";
+    // An extension the table lacks is asked at the last entry's server; its reply
+    // does not count.
+    QTest::newRow("unknown extension")
+        << "example.zz" << FakeWhoisServer::ReadFixture("batch/dns-pt-available.txt") << "pt"
+        << "Invalid";
+    QTest::newRow("empty last label") << "example." << QByteArray("x no match") << "pt"
+                                      << "Invalid";
+    QTest::newRow("longest extension") << "x.org.za" << QByteArray("No such domain.\r\n") << "orgza"
+                                       << "Yes";
+    QTest::newRow("its own marker") << "y.org.za" << QByteArray("Available\r\n") << "orgza"
+                                    << "No";
+    QTest::newRow("co.za") << "x.co.za" << QByteArray("Available\r\n") << "coza"
+                           << "Yes";
+    QTest::newRow("other za") << "x.ac.za" << QByteArray("Free\r\n") << "za"
+                              << "Yes";
+    QTest::newRow("no dot: no query") << "localhost" << QByteArray() << ""
+                                      << "Invalid";
+}
+
+void TestBatchSearch::verdicts() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, server);
+    Servers servers;
+    const QHash<QString, FakeWhoisServer *> byName{
+        {"registry", &servers.registry}, {"denic", &servers.denic}, {"pt", &servers.pt}, {"za", &servers.za},
+        {"coza", &servers.coza},         {"orgza", &servers.orgza}};
+    if (!server.isEmpty())
+        byName.value(server)->SetAnswer(name.toUtf8(), answer(reply));
+    BatchKit kit(kTable);
+    kit.search.List().ImportRows(SearchFile::Parse(name.toUtf8()));
+    QVERIFY(runSearch(kit));
+    QTEST(kit.Results().value(0), "verdict");
+    QVERIFY(kit.search.Model().Row(0).Searched());
+    if (server.isEmpty())
+        QCOMPARE(servers.TotalQueries(), 0);
+    else
+        QCOMPARE(queries(*byName.value(server)), QStringList{name});
+    QCOMPARE(servers.TotalQueries(), server.isEmpty() ? 0 : 1);
+    QCOMPARE(kit.LogTexts().last(), "Domain search completed.");
+}
+
+void TestBatchSearch::renameThenSearchAgain() {
+    Servers servers;
+    BatchKit kit(kTable);
+    for (int i = 1; i <= 9; ++i)
+        kit.Add(QStringLiteral("n%1").arg(i), kDotCom);
+    QVERIFY(runSearch(kit));
+    QCOMPARE(kit.Results(), QStringList(9, QStringLiteral("No")));
+    const qsizetype before = servers.registry.Queries().size();
+    QCOMPARE(before, 9);
+
+    servers.registry.SetAnswer("renamed.com",
+                               answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt")));
+    QVERIFY(kit.search.List().ListView1_AfterLabelEdit(2, QStringLiteral("Renamed.COM")));
+    // The old result stays until the row is searched again.
+    QCOMPARE(kit.Results().at(2), "No");
+    QVERIFY(runSearch(kit));
+    QStringList asked = queries(servers.registry).mid(before);
+    asked.sort();
+    QCOMPARE(asked, (QStringList{"n4.com", "n5.com", "n6.com", "n7.com", "renamed.com"}));
+    QCOMPARE(kit.Results().at(2), "Yes");
+}
+
+void TestBatchSearch::stopAndRestartJudgeEachReplyAlone() {
+    Servers servers;
+    BatchKit kit(kTable);
+    kit.Add(QStringLiteral("quick"), kDotCom);
+    kit.Add(QStringLiteral("slow"), kDotCom);
+    servers.registry.SetAnswer("quick.com",
+                               answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt")));
+    // The start of a "free" answer arrives, then the server holds the connection.
+    const QByteArray partial = "No match for \"SLOW.COM\".\r\n";
+    FakeWhoisServer::Answer held = answer(partial + "more to come");
+    held.pieceSize = int(partial.size());
+    held.pieceDelayMs = 600000;
+    servers.registry.SetAnswer("slow.com", held);
+
+    kit.search.Engine().Command1_Click();
+    QTRY_COMPARE(kit.Results().at(0), "Yes");
+    QTRY_COMPARE(servers.registry.Queries().size(), 2);
+    QTest::qWait(200); // the first piece reaches the client
+    QCOMPARE(kit.search.State().command1Caption, "&Stop");
+    kit.search.Engine().Command1_Click();
+
+    QCOMPARE(kit.LogTexts().last(), "Domain search stopped.");
+    QVERIFY(!kit.shared.ListBusy);
+    QVERIFY(!kit.search.Engine().Running());
+    QCOMPARE(kit.search.Engine().ActiveSockets(), 0);
+    QCOMPARE(kit.beeps, 0);
+    QCOMPARE(kit.Results(), (QStringList{"Yes", ""}));
+    QVERIFY(!kit.search.Model().Row(1).Searched());
+    QTRY_COMPARE(servers.registry.OpenConnections(), 0);
+
+    servers.registry.SetAnswer("slow.com",
+                               answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt")));
+    QVERIFY(runSearch(kit));
+    QCOMPARE(kit.Results(), (QStringList{"Yes", "No"}));
+    QCOMPARE(queries(servers.registry), (QStringList{"quick.com", "slow.com", "slow.com"}));
+}
+
+void TestBatchSearch::unresolvableHostEndsTheRun() {
+    Servers servers;
+    BatchKit kit(kTable);
+    servers.registry.SetAnswer("slow.com", answer("Domain Name: SLOW.COM\r\n", 5000));
+    kit.Add(QStringLiteral("slow"), kDotCom);
+    kit.Add(QStringLiteral("name.bad"), kDotCom);
+    QVERIFY(runSearch(kit, 4000));
+
+    QCOMPARE(kit.prompter.Messages().size(), 1);
+    const auto message = kit.prompter.Messages().first();
+    QVERIFY2(message.text.startsWith(QStringLiteral("The following Winsock error occurred on Winsock 1: ")),
+             qPrintable(message.text));
+    QCOMPARE(message.icon, platform::Prompter::Icon::Exclamation);
+    QCOMPARE(message.title, "Tarnlook");
+    const QString description = message.text.section(QStringLiteral(": "), 1);
+    QVERIFY(!description.isEmpty());
+    const QStringList log = kit.LogTexts();
+    QVERIFY2(log.last().startsWith(QStringLiteral("Winsock error number ")), qPrintable(log.last()));
+    QVERIFY(log.last().endsWith(QStringLiteral(": ") + description));
+    QVERIFY(!log.contains(QStringLiteral("Domain search completed.")));
+    QVERIFY(!kit.shared.ListBusy);
+    QCOMPARE(kit.search.State().command1Caption, "&Search");
+    QVERIFY(kit.search.State().hideSelection);
+    QCOMPARE(kit.beeps, 1);
+    QCOMPARE(kit.Results(), (QStringList{"", ""}));
+    // The other socket was closed as well.
+    QTRY_COMPARE(servers.registry.OpenConnections(), 0);
+}
+
+void TestBatchSearch::neverMoreThanFiveConnections() {
+    Servers servers;
+    BatchKit kit(kTable);
+    FakeWhoisServer::Answer slow =
+        answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt"), 20);
+    servers.registry.SetDefaultAnswer(slow);
+    for (int i = 0; i < 40; ++i)
+        kit.Add(QStringLiteral("name%1").arg(i), 1); // .com and .net: 80 rows
+    QVERIFY(runSearch(kit, 30000));
+    QCOMPARE(servers.registry.ConnectionCount(), 80);
+    QCOMPARE(servers.registry.MaxOpenConnections(), 5);
+    QCOMPARE(kit.Results(), QStringList(80, QStringLiteral("No")));
+}
+
+void TestBatchSearch::rowsImportedDuringTheRunAreReached() {
+    Servers servers;
+    BatchKit kit(kTable);
+    kit.search.Model().SetSort(SearchListModel::SortByName, SearchListModel::Ascending);
+    servers.registry.SetAnswer("m.com", answer("Domain Name: M.COM\r\n", 300));
+    kit.Add(QStringLiteral("m"), kDotCom);
+    kit.search.Engine().Command1_Click();
+    QVERIFY(kit.shared.ListBusy);
+    // While the run goes on, rows are appended, not sorted in.
+    kit.search.List().ImportRows(SearchFile::Parse("a.de\r\n\r\nb.de"));
+    QCOMPARE(kit.Names(), (QStringList{"m.com", "a.de", "b.de"}));
+    QVERIFY(QTest::qWaitFor([&] { return !kit.search.Engine().Running(); }, 10000));
+    QCOMPARE(kit.Results(), (QStringList{"No", "No", "No"}));
+    QCOMPARE(queries(servers.denic), (QStringList{"a.de", "b.de"}));
+}
+
+void TestBatchSearch::nameInTheBoxIsOfferedAtStart() {
+    Servers servers;
+    BatchKit kit(kTable);
+    kit.Add(QStringLiteral("first"), kDotCom);
+    kit.search.State().nameText = QStringLiteral("second");
+    kit.prompter.Script({platform::Prompter::Answer::No});
+    QVERIFY(runSearch(kit));
+    QCOMPARE(kit.prompter.Messages().size(), 1);
+    QCOMPARE(kit.prompter.Messages().first().text,
+             "There is a domain in the Add Domain text box. Would you like to add this to your search?");
+    QCOMPARE(kit.prompter.Messages().first().icon, platform::Prompter::Icon::Question);
+    QCOMPARE(kit.prompter.Messages().first().buttons, platform::Prompter::Buttons::YesNo);
+    QCOMPARE(kit.Names(), QStringList{"first.com"});
+
+    kit.prompter.Script({platform::Prompter::Answer::Yes});
+    QVERIFY(runSearch(kit));
+    QCOMPARE(kit.Names(), (QStringList{"first.com", "second.com"}));
+    QCOMPARE(kit.Results(), (QStringList{"No", "No"}));
+    QCOMPARE(queries(servers.registry), (QStringList{"first.com", "second.com"}));
+}
+
+void TestBatchSearch::emptyTableEndsTheRunWithAMessage() {
+    Servers servers;
+    BatchKit kit("");
+    servers.registry.SetDefaultAnswer(answer("Domain Name: X\r\n", 2000));
+    kit.search.List().ImportRows(SearchFile::Parse("a.com\r\n\r\nb.de\r\n\r\nc.com"));
+    kit.search.Engine().Command1_Click();
+    QVERIFY(!kit.search.Engine().Running());
+    QCOMPARE(kit.prompter.Texts(),
+             QStringList{"You have entered an invalid extension (de). The search will now end."});
+    QCOMPARE(kit.prompter.Messages().first().icon, platform::Prompter::Icon::Information);
+    QCOMPARE(kit.LogTexts(),
+             (QStringList{"Domain search started.", "Connected socket 0 to whois.verisign-grs.com.",
+                          "Domain search stopped."}));
+    QVERIFY(!kit.shared.ListBusy);
+    QCOMPARE(kit.search.State().command1Caption, "&Search");
+    QTest::qWait(100);
+    QCOMPARE(kit.Results(), (QStringList{"", "", ""}));
+    QTRY_COMPARE(servers.registry.OpenConnections(), 0);
+}
+
+void TestBatchSearch::hugeReplyIsJudgedWithoutHoldingIt() {
+    Servers servers;
+    BatchKit kit(kTable);
+    QByteArray big(16 * 1024 * 1024, 'x');
+    big.append("\r\nStatus: free\r\n");
+    FakeWhoisServer::Answer flood = answer(big);
+    flood.pieceSize = 1 << 20;
+    servers.denic.SetAnswer("big.de", flood);
+    kit.search.List().ImportRows(SearchFile::Parse("big.de"));
+    QVERIFY(runSearch(kit, 60000));
+    QCOMPARE(kit.Results(), QStringList{"Yes"});
+}
+
+QTEST_GUILESS_MAIN(TestBatchSearch)
+#include "tst_batchsearch.moc"

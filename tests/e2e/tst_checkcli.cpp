@@ -1,0 +1,275 @@
+#include "tests/support/FakeWhoisServer.h"
+#include "tests/support/TestPaths.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray kTable =
+    "#5\r\n"
+    "de\twhois.denic.de\tStatus: free\thttps://reg.test/de?d=%{DOMAIN}\r\n"
+    "co.za\twhois.registry.net.za\tAvailable\thttps://reg.test/coza?d=%{DOMAIN}\r\n"
+    "org.za\torg-whois.registry.net.za\tNo such domain\thttps://reg.test/orgza?d=%{DOMAIN}\r\n"
+    "bad\twhois.unresolvable.invalid\tFree\thttps://reg.test/bad?d=%{DOMAIN}\r\n"
+    "pt\twhois.dns.pt\t!Status: active\thttps://reg.test/pt?d=%{DOMAIN}\r\n";
+
+FakeWhoisServer::Answer answer(const QByteArray &text, int delayMs = 0) {
+    FakeWhoisServer::Answer a;
+    a.text = text;
+    a.replyDelayMs = delayMs;
+    return a;
+}
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QStringList log; // stderr lines without time stamps
+    QStringList errLines;
+};
+
+// Runs tarnlook-cli while this process's event loop serves the fake servers.
+Run runCli(const QStringList &arguments) {
+    QProcess process;
+    process.start(TestPaths::BinDir() + QStringLiteral("/tarnlook-cli"), arguments);
+    Run run;
+    if (!process.waitForStarted(5000) ||
+        !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    for (const QString &line :
+         QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        run.errLines.append(line);
+        if (line.contains(QLatin1Char('\t')))
+            run.log.append(line.section(QLatin1Char('\t'), 1));
+    }
+    return run;
+}
+
+QStringList queries(const FakeWhoisServer &server) {
+    QStringList list;
+    for (const QByteArray &q : server.Queries())
+        list.append(QString::fromUtf8(q));
+    return list;
+}
+
+} // namespace
+
+class TestCheckCli : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void threeRowsUseThreeSockets();
+    void refillHandsOutTheNextRows();
+    void verdictsAndSearchFiles();
+    void unresolvableHostEndsWithAMessage();
+    void neverMoreThanFiveConnections();
+    void allAddsEveryExtension();
+    void emptyTableEndsWithAMessage();
+    void usageErrors_data();
+    void usageErrors();
+
+private:
+    QStringList base() const {
+        return {QStringLiteral("check"), QStringLiteral("--data-dir"), m_dir->path()};
+    }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeWhoisServer> m_registry, m_denic, m_pt, m_orgza, m_coza;
+};
+
+void TestCheckCli::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QFile table(m_dir->filePath(QStringLiteral("domains42.tlr")));
+    QVERIFY(table.open(QIODevice::WriteOnly));
+    table.write(kTable);
+    table.close();
+    m_registry = std::make_unique<FakeWhoisServer>();
+    m_denic = std::make_unique<FakeWhoisServer>();
+    m_pt = std::make_unique<FakeWhoisServer>();
+    m_orgza = std::make_unique<FakeWhoisServer>();
+    m_coza = std::make_unique<FakeWhoisServer>();
+    QVERIFY(m_registry->Listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+    QVERIFY(m_denic->Listen(QHostAddress(QStringLiteral("127.0.0.10"))));
+    QVERIFY(m_pt->Listen(QHostAddress(QStringLiteral("127.0.0.13"))));
+    QVERIFY(m_coza->Listen(QHostAddress(QStringLiteral("127.0.0.22"))));
+    QVERIFY(m_orgza->Listen(QHostAddress(QStringLiteral("127.0.0.23"))));
+    m_registry->SetDefaultAnswer(answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt")));
+    m_denic->SetDefaultAnswer(answer(FakeWhoisServer::ReadFixture("batch/denic-de-registered.txt")));
+    m_pt->SetDefaultAnswer(answer(FakeWhoisServer::ReadFixture("batch/dns-pt-registered.txt")));
+    m_coza->SetDefaultAnswer(answer("Available\r\n"));
+    m_orgza->SetDefaultAnswer(answer("Registered\r\n"));
+}
+
+void TestCheckCli::cleanup() {
+    m_registry.reset();
+    m_denic.reset();
+    m_pt.reset();
+    m_orgza.reset();
+    m_coza.reset();
+    m_dir.reset();
+}
+
+void TestCheckCli::threeRowsUseThreeSockets() {
+    m_registry->SetAnswer("b.com",
+                          answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt"), 30));
+    const Run run = runCli(base() << "--log"
+                                  << "--ext"
+                                  << ".com"
+                                  << "a"
+                                  << "b"
+                                  << "c");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, "a.com\tNo\nb.com\tYes\nc.com\tNo\n");
+    const QStringList log = run.log.mid(run.log.indexOf(QStringLiteral("Domain search started.")));
+    QStringList connects = log.filter(QStringLiteral("Connected socket"));
+    QCOMPARE(connects, (QStringList{"Connected socket 0 to whois.verisign-grs.com.",
+                                    "Connected socket 1 to whois.verisign-grs.com.",
+                                    "Connected socket 2 to whois.verisign-grs.com."}));
+    QCOMPARE(log.filter(QStringLiteral("Closed socket")).size(), 3);
+    QCOMPARE(log.count(QStringLiteral("Domain search completed.")), 1);
+    QCOMPARE(log.last(), "Domain search completed.");
+    QCOMPARE(run.log.first(), "Added domain a.com.");
+}
+
+void TestCheckCli::refillHandsOutTheNextRows() {
+    const QList<int> delays{0, 40, 400, 400, 400, 150, 150};
+    for (int i = 1; i <= 7; ++i)
+        m_registry->SetAnswer(QStringLiteral("r%1.com").arg(i).toLatin1(),
+                              answer("Domain Name: X\r\n", delays.at(i - 1)));
+    QStringList arguments = base() << "--log"
+                                   << "--ext"
+                                   << ".com";
+    for (int i = 1; i <= 7; ++i)
+        arguments << QStringLiteral("r%1").arg(i);
+    const Run run = runCli(arguments);
+    QCOMPARE(run.exitCode, 0);
+    const QStringList log = run.log.mid(run.log.indexOf(QStringLiteral("Domain search started.")) + 6);
+    QCOMPARE(log.mid(0, 6), (QStringList{"Closed socket 0.", "Connected socket 0 to whois.verisign-grs.com.",
+                                         "Closed socket 1.", "Connected socket 1 to whois.verisign-grs.com.",
+                                         "Closed socket 0.", "Closed socket 1."}));
+    QCOMPARE(queries(*m_registry).mid(5), (QStringList{"r6.com", "r7.com"}));
+    QCOMPARE(run.out.count(QStringLiteral("\tNo\n")), 7);
+}
+
+void TestCheckCli::verdictsAndSearchFiles() {
+    m_registry->SetAnswer("free.com",
+                          answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt").toLower()));
+    m_denic->SetAnswer("free.de", answer(FakeWhoisServer::ReadFixture("batch/denic-de-available.txt")));
+    m_pt->SetAnswer("free.pt", answer(FakeWhoisServer::ReadFixture("batch/dns-pt-available.txt")));
+    m_pt->SetAnswer("example.zz", answer(FakeWhoisServer::ReadFixture("batch/dns-pt-available.txt")));
+    m_orgza->SetAnswer("x.org.za", answer("No such domain\r\n"));
+    const QString in = m_dir->filePath(QStringLiteral("in.tl"));
+    const QString out = m_dir->filePath(QStringLiteral("out.tl"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("localhost\r\nYes\r\n\r\ntaken.net\r\nYes\r\n");
+    file.close();
+
+    const Run run = runCli(base() << "--in" << in << "--out" << out << "--ext"
+                                  << ".com"
+                                  << "free.com"
+                                  << "free.de"
+                                  << "taken.de"
+                                  << "free.pt"
+                                  << "taken.pt"
+                                  << "example.zz"
+                                  << "x.org.za");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, "localhost\tInvalid\ntaken.net\tNo\nfree.com\tYes\nfree.de\tYes\ntaken.de\tNo\n"
+                      "free.pt\tYes\ntaken.pt\tNo\nexample.zz\tInvalid\nx.org.za\tYes\n");
+    QVERIFY(run.errLines.isEmpty());
+    QCOMPARE(queries(*m_pt), (QStringList{"free.pt", "taken.pt", "example.zz"}));
+    QCOMPARE(queries(*m_orgza), QStringList{"x.org.za"});
+    QVERIFY(m_coza->Queries().isEmpty());
+
+    QFile written(out);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(),
+             "localhost\r\nInvalid\r\n\r\ntaken.net\r\nNo\r\n\r\nfree.com\r\nYes\r\n\r\nfree.de\r\nYes"
+             "\r\n\r\ntaken.de\r\nNo\r\n\r\nfree.pt\r\nYes\r\n\r\ntaken.pt\r\nNo\r\n\r\nexample.zz\r\n"
+             "Invalid\r\n\r\nx.org.za\r\nYes\r\n");
+}
+
+void TestCheckCli::unresolvableHostEndsWithAMessage() {
+    m_registry->SetDefaultAnswer(answer("Domain Name: X\r\n", 3000));
+    const Run run = runCli(base() << "slow.com"
+                                  << "name.bad");
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, "slow.com\t\nname.bad\t\n");
+    QCOMPARE(run.errLines.size(), 1);
+    QVERIFY2(run.errLines.first().startsWith(
+                 QStringLiteral("The following Winsock error occurred on Winsock 1: ")),
+             qPrintable(run.errLines.first()));
+}
+
+void TestCheckCli::neverMoreThanFiveConnections() {
+    m_registry->SetDefaultAnswer(answer("Domain Name: X\r\n", 20));
+    QStringList arguments = base();
+    for (int i = 0; i < 30; ++i)
+        arguments << QStringLiteral("n%1").arg(i);
+    const Run run = runCli(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.count(QStringLiteral("\tNo\n")), 60);
+    QCOMPARE(m_registry->ConnectionCount(), 60);
+    QCOMPARE(m_registry->MaxOpenConnections(), 5);
+}
+
+void TestCheckCli::allAddsEveryExtension() {
+    QFile table(m_dir->filePath(QStringLiteral("domains42.tlr")));
+    QVERIFY(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray text = kTable;
+    text.replace("bad\twhois.unresolvable.invalid\tFree\thttps://reg.test/bad?d=%{DOMAIN}\r\n", "");
+    table.write(text);
+    table.close();
+    const Run run = runCli(base() << "--ext"
+                                  << "All"
+                                  << "Shop");
+    QCOMPARE(run.exitCode, 0);
+    QStringList names;
+    for (const QString &line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names.append(line.section(QLatin1Char('\t'), 0, 0));
+    QCOMPARE(names, (QStringList{"shop.com", "shop.net", "shop.de", "shop.co.za", "shop.org.za", "shop.pt"}));
+    QCOMPARE(run.out.count(QStringLiteral("\tNo\n")), 5); // co.za's fake answers "Available"
+}
+
+void TestCheckCli::emptyTableEndsWithAMessage() {
+    QFile table(m_dir->filePath(QStringLiteral("domains42.tlr")));
+    QVERIFY(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    table.write("#1\r\n");
+    table.close();
+    const Run run = runCli(base() << "a.de");
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, "a.de\t\n");
+    QCOMPARE(run.errLines,
+             QStringList{"You have entered an invalid extension (de). The search will now end."});
+}
+
+void TestCheckCli::usageErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("unknown choice") << QStringList{"--ext", ".xyz", "a"} << 2;
+    QTest::newRow("no names") << QStringList{} << 2;
+    QTest::newRow("blank name") << QStringList{"  "} << 2;
+    QTest::newRow("unreadable --in") << QStringList{"--in", "/nonexistent/list.tl"} << 2;
+    QTest::newRow("unknown option") << QStringList{"--frobnicate", "a"} << 2;
+    QTest::newRow("missing table") << QStringList{"--data-dir", "/nonexistent", "a"} << 1;
+}
+
+void TestCheckCli::usageErrors() {
+    QFETCH(QStringList, arguments);
+    const Run run = runCli(base() + arguments);
+    QTEST(run.exitCode, "exitCode");
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!run.errLines.isEmpty());
+    QCOMPARE(m_registry->ConnectionCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestCheckCli)
+#include "tst_checkcli.moc"

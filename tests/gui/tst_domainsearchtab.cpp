@@ -1,0 +1,538 @@
+#include "main/batch/DomainSearchTab.h"
+#include "main/batch/SearchFile.h"
+#include "tests/support/BatchTestKit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kTable = "#9\r\n"
+                          "de\twhois.denic.de\tStatus: free\thttps://reg.test/de?d=%{DOMAIN}\r\n"
+                          "co.uk\twhois.nic.uk\tNo match for\thttps://reg.test/uk/%{DOMAIN}/%{DOMAIN}\r\n"
+                          "org\twhois.pir.org\tNOT FOUND\thttps://reg.test/org?d=%{DOMAIN}\r\n"
+                          "pt\twhois.dns.pt\t!Status: active\thttps://reg.test/pt?d=%{DOMAIN}\r\n";
+
+// The Domain Search tab's widgets on a plain window, bound to a search.
+struct Tab {
+    Tab() : kit(kTable) {
+        auto *layout = new QVBoxLayout(&window);
+        for (QWidget *w : std::initializer_list<QWidget *>{Text1, Combo1, Check1, Command1, Command2,
+                                                           Command3, Command4, ListView1, Image1})
+            layout->addWidget(w);
+        Text1->setEditable(true);
+        Command1->setText(QStringLiteral("&Search"));
+        Command2->setText(QStringLiteral("&Register..."));
+        Command3->setText(QStringLiteral("&Add"));
+        Command4->setText(QStringLiteral("&Launch Site..."));
+        Command2->setEnabled(false);
+        Command4->setEnabled(false);
+        for (QAction *action :
+             {mnuEditEdit, mnuEditDelete, sortByName, sortByAdd, sortAscending, sortDescending})
+            mnuEdit->addAction(action);
+        ListView1->resize(500, 300);
+        DomainSearchWidgets widgets{Text1,      Combo1,    Check1,        Command1,
+                                    Command2,   Command3,  Command4,      ListView1,
+                                    Image1,     mnuEdit,   mnuEditEdit,   mnuEditDelete,
+                                    sortByName, sortByAdd, sortAscending, sortDescending};
+        tab = std::make_unique<DomainSearchTab>(widgets, kit.search, [this](QPushButton *b) { cancel = b; });
+        window.resize(600, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void import(const QByteArray &file) { kit.search.List().ImportRows(SearchFile::Parse(file)); }
+    QPoint rowPoint(int row) { return ListView1->visualRect(kit.search.Model().index(row, 0)).center(); }
+    void click(int row) { QTest::mouseClick(ListView1->viewport(), Qt::LeftButton, {}, rowPoint(row)); }
+    // As the platform delivers a double click: press, release, double click, release.
+    void doubleClick(int row) {
+        QWidget *viewport = ListView1->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(row));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(row));
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, rowPoint(row));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(row));
+    }
+    void add(const QString &typed, int choice, bool checked) {
+        Text1->setEditText(typed);
+        Combo1->setCurrentIndex(choice);
+        Check1->setChecked(checked);
+        QTest::mouseClick(Command3, Qt::LeftButton);
+    }
+    void clickHeader(int column) {
+        QHeaderView *header = ListView1->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    }
+    // The in-place editor while one is open.
+    QLineEdit *editor() const {
+        for (QLineEdit *line : ListView1->viewport()->findChildren<QLineEdit *>())
+            if (line->isVisible())
+                return line;
+        return nullptr;
+    }
+    bool editing() const { return editor() != nullptr; }
+
+    BatchKit kit;
+    QWidget window;
+    QComboBox *Text1 = new QComboBox(&window);
+    QComboBox *Combo1 = new QComboBox(&window);
+    QCheckBox *Check1 = new QCheckBox(&window);
+    QPushButton *Command1 = new QPushButton(&window);
+    QPushButton *Command2 = new QPushButton(&window);
+    QPushButton *Command3 = new QPushButton(&window);
+    QPushButton *Command4 = new QPushButton(&window);
+    QTreeView *ListView1 = new QTreeView(&window);
+    QLabel *Image1 = new QLabel(&window);
+    QMenu *mnuEdit = new QMenu(&window);
+    QAction *mnuEditEdit = new QAction(QStringLiteral("&Rename Current"), &window);
+    QAction *mnuEditDelete = new QAction(QStringLiteral("&Delete Current"), &window);
+    QAction *sortByName = new QAction(QStringLiteral("By &Name"), &window);
+    QAction *sortByAdd = new QAction(QStringLiteral("By Order &Added"), &window);
+    QAction *sortAscending = new QAction(QStringLiteral("Ascending"), &window);
+    QAction *sortDescending = new QAction(QStringLiteral("Descending"), &window);
+    QPushButton *cancel = nullptr;
+    std::unique_ptr<DomainSearchTab> tab;
+};
+
+} // namespace
+
+class TestDomainSearchTab : public QObject {
+    Q_OBJECT
+private slots:
+    void addTable_data();
+    void addTable();
+    void blanksStartTheSearch();
+    void historyKeepsTwenty();
+    void renameRules_data();
+    void renameRules();
+    void renameGesture();
+    void buttonTable_data();
+    void buttonTable();
+    void buttonsWithoutSelectionAndArrows();
+    void headerClickedTwice();
+    void sortMenu();
+    void deleteKeyAndMenu();
+    void listBusyRefusesEdits();
+    void doubleClickActsOnTheRow();
+    void registerAndLaunch();
+    void command2FailuresGoToTheErrorHandler();
+    void captionShownOnlyWhenTheSearchChangesIt();
+};
+
+void TestDomainSearchTab::addTable_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("All: n + 2 rows") << "example" << 0 << true
+                                     << QStringList{"example.com",   "example.net", "example.de",
+                                                    "example.co.uk", "example.org", "example.pt"};
+    QTest::newRow("typed extension kept") << "Example.ORG" << 1 << true << QStringList{"example.org"};
+    QTest::newRow("choice ignored when typed") << "Example.ORG" << 0 << true << QStringList{"example.org"};
+    QTest::newRow("Check1 cleared appends")
+        << "Example.ORG" << 1 << false << QStringList{"example.org.com", "example.org.net"};
+    QTest::newRow("empty last label appends")
+        << "example." << 1 << true << QStringList{"example..com", "example..net"};
+    QTest::newRow("three extensions")
+        << "Shop" << 2 << true << QStringList{"shop.com", "shop.net", "shop.org"};
+    QTest::newRow("single item, blanks trimmed") << "  Shop" << 5 << true << QStringList{"shop.de"};
+    QTest::newRow(".com only") << "shop" << 3 << false << QStringList{"shop.com"};
+}
+
+void TestDomainSearchTab::addTable() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, rows);
+    QFETCH(int, choice);
+    QFETCH(bool, checked);
+    Tab t;
+    QCOMPARE(t.Combo1->currentIndex(), 1); // ".com and .net" after the fill
+    t.add(typed, choice, checked);
+    QCOMPARE(t.kit.Names(), rows);
+    QStringList logged, indexes;
+    for (int i = 0; i < rows.size(); ++i) {
+        logged << QStringLiteral("Added domain %1.").arg(rows.at(i));
+        indexes << QStringLiteral("%1").arg(i + 1, 9, 10, QLatin1Char('0'));
+    }
+    QCOMPARE(t.kit.LogTexts(), logged);
+    QStringList shownIndexes;
+    for (int i = 0; i < rows.size(); ++i)
+        shownIndexes << t.kit.search.Model().Row(i).addIndex;
+    QCOMPARE(shownIndexes, indexes);
+    QCOMPARE(t.Text1->currentText(), QString());
+    QCOMPARE(t.Text1->itemText(0), typed);
+    QTRY_COMPARE(QApplication::focusWidget(), t.Text1);
+}
+
+void TestDomainSearchTab::blanksStartTheSearch() {
+    Tab t;
+    // A row without "." is judged without a query, so the run needs no server.
+    t.import("localhost");
+    t.add(QStringLiteral("   "), 1, true);
+    QCOMPARE(t.kit.Names(), QStringList{"localhost"});
+    QCOMPARE(t.kit.LogTexts(), (QStringList{"Domain search started.", "Domain search completed."}));
+    QCOMPARE(t.kit.Results(), QStringList{"Invalid"});
+    QCOMPARE(t.kit.beeps, 1);
+    QCOMPARE(t.Command1->text(), "&Search");
+    QVERIFY(!t.kit.shared.ListBusy);
+
+    // Every row searched: the run ends at once with a beep.
+    QTest::mouseClick(t.Command1, Qt::LeftButton);
+    QCOMPARE(t.kit.LogTexts().mid(2), (QStringList{"Domain search started.", "Domain search stopped."}));
+    QCOMPARE(t.kit.beeps, 2);
+    QVERIFY(t.kit.prompter.Messages().isEmpty());
+}
+
+void TestDomainSearchTab::historyKeepsTwenty() {
+    Tab t;
+    for (int i = 1; i <= 21; ++i)
+        t.add(QStringLiteral("name%1").arg(i), 3, true);
+    QCOMPARE(t.Text1->count(), 20);
+    QCOMPARE(t.Text1->itemText(0), "name21");
+    QCOMPARE(t.Text1->itemText(19), "name2");
+
+    t.add(QStringLiteral("NAME5"), 3, true);
+    t.add(QStringLiteral("NAME5"), 3, true);
+    QCOMPARE(t.Text1->count(), 20);
+    QCOMPARE(t.Text1->itemText(0), "NAME5");
+    QCOMPARE(t.Text1->itemText(1), "name21");
+    for (int i = 1; i < t.Text1->count(); ++i)
+        QVERIFY(t.Text1->itemText(i).compare(QLatin1String("name5"), Qt::CaseInsensitive) != 0);
+    const SearchListModel &model = t.kit.search.Model();
+    QCOMPARE(model.Row(22).text, "name5.com");
+    QCOMPARE(model.Row(21).text, "name5.com");
+    QCOMPARE(model.Row(21).addIndex, "000000022");
+    QCOMPARE(model.Row(22).addIndex, "000000023");
+}
+
+void TestDomainSearchTab::renameRules_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("blanks refused") << "   "
+                                    << "old.com";
+    QTest::newRow("no dot refused") << "example"
+                                    << "old.com";
+    QTest::newRow("lower case, trimmed") << "  My.Example.COM  "
+                                         << "my.example.com";
+    QTest::newRow("cut to 63") << QString(60, QLatin1Char('a')) + ".example.com"
+                               << QString(60, QLatin1Char('a')) + ".ex";
+    QTest::newRow("cut leaving no dot refused") << QString(70, QLatin1Char('b')) + ".com"
+                                                << "old.com";
+}
+
+void TestDomainSearchTab::renameRules() {
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    Tab t;
+    t.import("first.de\r\nYes\r\n\r\nold.com\r\nNo");
+    t.click(1);
+    t.mnuEditEdit->trigger();
+    QVERIFY(t.editing());
+    QLineEdit *editor = t.editor();
+    QVERIFY(editor);
+    editor->setText(typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!t.editing());
+    QCOMPARE(t.kit.search.Model().Row(1).text, name);
+    // A rename keeps the old result shown until the row is searched again.
+    QCOMPARE(t.kit.search.Model().Row(1).available, "No");
+    QVERIFY(t.kit.errors.calls.isEmpty());
+}
+
+void TestDomainSearchTab::renameGesture() {
+    Tab t;
+    t.import("a.com\r\n\r\n\r\nb.com\r\n\r\n\r\nc.com");
+    t.click(0);
+    QVERIFY(!t.editing());
+    t.click(0);
+    QVERIFY(t.editing());
+    QTest::keyClick(t.editor(), Qt::Key_Escape);
+    QTRY_VERIFY(!t.editing());
+
+    // Another row in between only disarms; the next release arms again.
+    t.click(0);
+    t.click(1);
+    QVERIFY(!t.editing());
+    t.click(1);
+    QVERIFY(!t.editing());
+    t.click(1);
+    QVERIFY(t.editing());
+    t.editor()->setText(QStringLiteral("B.Example.com"));
+    QTest::keyClick(t.editor(), Qt::Key_Return);
+    QTRY_VERIFY(!t.editing());
+    QCOMPARE(t.kit.Names(), (QStringList{"a.com", "b.example.com", "c.com"}));
+
+    // Losing the focus disarms.
+    t.click(2);
+    t.Text1->setFocus();
+    QTRY_VERIFY(!t.ListView1->hasFocus());
+    t.click(2);
+    QVERIFY(!t.editing());
+    t.click(2);
+    QVERIFY(t.editing());
+}
+
+void TestDomainSearchTab::buttonTable_data() {
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("command2");
+    QTest::addColumn<bool>("command4");
+    QTest::newRow("Yes") << QByteArray("a.com\r\nYes") << "&Register..." << true << false;
+    QTest::newRow("No") << QByteArray("a.com\r\nNo") << "Wh&ois..." << true << true;
+    QTest::newRow("Invalid") << QByteArray("a.zz\r\nInvalid") << "Wh&ois..." << false << false;
+    QTest::newRow("not searched") << QByteArray("a.com\r\n") << "Wh&ois..." << false << false;
+    QTest::newRow("no sub-items") << QByteArray("a.com") << "Wh&ois..." << false << false;
+    QTest::newRow("exact case only") << QByteArray("a.com\r\nyes") << "Wh&ois..." << false << false;
+}
+
+void TestDomainSearchTab::buttonTable() {
+    QFETCH(QByteArray, record);
+    Tab t;
+    // A "No" row first, so that Command2 shows "Wh&ois..." and Command4 is enabled.
+    t.import("taken.net\r\nNo\r\n\r\n" + record);
+    t.click(0);
+    QCOMPARE(t.Command2->text(), "Wh&ois...");
+    QVERIFY(t.Command4->isEnabled());
+    t.click(1);
+    QTEST(t.Command2->text(), "caption");
+    QTEST(t.Command2->isEnabled(), "command2");
+    QTEST(t.Command4->isEnabled(), "command4");
+}
+
+void TestDomainSearchTab::buttonsWithoutSelectionAndArrows() {
+    Tab t;
+    t.import("taken.net\r\nNo\r\n\r\nfree.com\r\nYes");
+    t.click(0);
+    QVERIFY(t.Command2->isEnabled() && t.Command4->isEnabled());
+    // A click with nothing selected disables Command2; Command4 stays as it was.
+    t.ListView1->clearSelection();
+    QTest::mouseClick(t.ListView1->viewport(), Qt::LeftButton, {},
+                      QPoint(20, t.ListView1->viewport()->height() - 5));
+    QVERIFY(t.ListView1->selectionModel()->selectedRows().isEmpty());
+    QVERIFY(!t.Command2->isEnabled());
+    QVERIFY(t.Command4->isEnabled());
+
+    t.click(0);
+    QTest::keyClick(t.ListView1, Qt::Key_Down);
+    QCOMPARE(t.Command2->text(), "&Register...");
+    QVERIFY(t.Command2->isEnabled());
+    QVERIFY(!t.Command4->isEnabled());
+    QTest::keyClick(t.ListView1, Qt::Key_Up);
+    QCOMPARE(t.Command2->text(), "Wh&ois...");
+    QVERIFY(t.Command4->isEnabled());
+}
+
+void TestDomainSearchTab::headerClickedTwice() {
+    Tab t;
+    t.import("a.com\r\nYes\r\n\r\nb.com\r\nInvalid\r\n\r\nc.com\r\nNo");
+    t.clickHeader(1);
+    QCOMPARE(t.kit.Names(), (QStringList{"b.com", "c.com", "a.com"}));
+    t.clickHeader(1);
+    QCOMPARE(t.kit.Names(), (QStringList{"a.com", "c.com", "b.com"}));
+    QCOMPARE(t.kit.search.Model().SortKey(), 1);
+    QCOMPARE(t.kit.search.Model().SortOrder(), 1);
+    // The menu's marks stay as they were.
+    QVERIFY(t.sortByAdd->isChecked() && !t.sortByName->isChecked());
+    QVERIFY(t.sortAscending->isChecked() && !t.sortDescending->isChecked());
+    // Another column starts ascending.
+    t.clickHeader(0);
+    QCOMPARE(t.kit.Names(), (QStringList{"a.com", "b.com", "c.com"}));
+    QCOMPARE(t.kit.search.Model().SortOrder(), 0);
+}
+
+void TestDomainSearchTab::sortMenu() {
+    Tab t;
+    t.add(QStringLiteral("zeta"), 3, true);
+    t.add(QStringLiteral("alpha"), 3, true);
+    t.add(QStringLiteral("mu"), 3, true);
+    QCOMPARE(t.kit.Names(), (QStringList{"zeta.com", "alpha.com", "mu.com"}));
+    t.sortByName->trigger();
+    QCOMPARE(t.kit.Names(), (QStringList{"alpha.com", "mu.com", "zeta.com"}));
+    QVERIFY(t.sortByName->isChecked() && !t.sortByAdd->isChecked());
+    t.sortDescending->trigger();
+    QCOMPARE(t.kit.Names(), (QStringList{"zeta.com", "mu.com", "alpha.com"}));
+    QVERIFY(t.sortDescending->isChecked() && !t.sortAscending->isChecked());
+    // Triggering a checked entry again leaves it checked.
+    t.sortDescending->trigger();
+    QVERIFY(t.sortDescending->isChecked());
+    t.sortByAdd->trigger();
+    QCOMPARE(t.kit.Names(), (QStringList{"mu.com", "alpha.com", "zeta.com"}));
+    // New rows take their place in the sort order.
+    t.add(QStringLiteral("beta"), 3, true);
+    QCOMPARE(t.kit.Names().first(), "beta.com");
+}
+
+void TestDomainSearchTab::deleteKeyAndMenu() {
+    Tab t;
+    t.import("a.com\r\nNo\r\n\r\nb.com\r\nNo\r\n\r\nc.com\r\nNo");
+    t.click(1);
+    QTest::keyClick(t.ListView1, Qt::Key_Delete, Qt::ShiftModifier);
+    QTest::keyClick(t.ListView1, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(t.ListView1, Qt::Key_Delete, Qt::AltModifier);
+    QCOMPARE(t.kit.Names(), (QStringList{"a.com", "b.com", "c.com"}));
+    QTest::keyClick(t.ListView1, Qt::Key_Delete);
+    QCOMPARE(t.kit.Names(), (QStringList{"a.com", "c.com"}));
+    // No row selected: nothing happens.
+    t.ListView1->clearSelection();
+    QTest::keyClick(t.ListView1, Qt::Key_Delete);
+    QCOMPARE(t.kit.Names().size(), 2);
+
+    // The popup: its entries follow the selection.
+    t.ListView1->clearSelection();
+    QTest::mouseClick(t.ListView1->viewport(), Qt::RightButton, {},
+                      QPoint(20, t.ListView1->viewport()->height() - 5));
+    QTRY_VERIFY(t.mnuEdit->isVisible());
+    QVERIFY(!t.mnuEditDelete->isEnabled() && !t.mnuEditEdit->isEnabled());
+    t.mnuEdit->hide();
+    QTest::mouseClick(t.ListView1->viewport(), Qt::RightButton, {}, t.rowPoint(0));
+    QTRY_VERIFY(t.mnuEdit->isVisible());
+    QVERIFY(t.mnuEditDelete->isEnabled() && t.mnuEditEdit->isEnabled());
+    t.mnuEdit->hide();
+    t.mnuEditDelete->trigger();
+    QCOMPARE(t.kit.Names(), QStringList{"c.com"});
+
+    // The list emptied by the key disables both buttons.
+    t.click(0);
+    QVERIFY(t.Command2->isEnabled() && t.Command4->isEnabled());
+    QTest::keyClick(t.ListView1, Qt::Key_Delete);
+    QCOMPARE(t.kit.search.Model().Count(), 0);
+    QVERIFY(!t.Command2->isEnabled() && !t.Command4->isEnabled());
+    // An empty list has no popup.
+    QTest::mouseClick(t.ListView1->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    QTest::qWait(50);
+    QVERIFY(!t.mnuEdit->isVisible());
+}
+
+void TestDomainSearchTab::listBusyRefusesEdits() {
+    Tab t;
+    t.import("b.com\r\nYes\r\n\r\na.com\r\nNo");
+    t.click(0);
+    t.kit.shared.ListBusy = true;
+    t.add(QStringLiteral("new"), 1, true);
+    QTest::keyClick(t.ListView1, Qt::Key_Delete);
+    t.clickHeader(0);
+    t.sortByName->trigger();
+    t.sortDescending->trigger();
+    QCOMPARE(t.kit.Names(), (QStringList{"b.com", "a.com"}));
+    QCOMPARE(t.Text1->currentText(), "new"); // Add refused as a whole
+    QVERIFY(t.sortByAdd->isChecked() && t.sortAscending->isChecked());
+    QVERIFY(!t.kit.search.List().ListView1_AfterLabelEdit(0, QStringLiteral("c.com")));
+    QCOMPARE(t.kit.search.Model().Row(0).text, "b.com");
+    // No rename gesture, no double-click action.
+    t.click(0);
+    t.click(0);
+    QVERIFY(!t.editing());
+    t.doubleClick(0);
+    QVERIFY(!t.editing());
+    QVERIFY(t.kit.shell.opened.isEmpty());
+    QTest::mouseClick(t.ListView1->viewport(), Qt::RightButton, {}, t.rowPoint(0));
+    QTRY_VERIFY(t.mnuEdit->isVisible());
+    QVERIFY(!t.mnuEditDelete->isEnabled() && !t.mnuEditEdit->isEnabled());
+    t.mnuEdit->hide();
+}
+
+void TestDomainSearchTab::doubleClickActsOnTheRow() {
+    Tab t;
+    t.import("free.de\r\nYes\r\n\r\nexample.co.uk\r\nNo\r\n\r\nnew.de\r\n");
+    t.ListView1->setFocus();
+    t.doubleClick(0);
+    QCOMPARE(t.kit.shell.opened.size(), 1);
+    QCOMPARE(QUrl(t.kit.shell.opened.first()), QUrl("https://reg.test/de?d=free%2Ede"));
+    QVERIFY(t.ListView1->hasFocus());
+    QVERIFY(!t.kit.shared.ListBusy);
+    // The double click disarmed the rename gesture: its second release only arms it.
+    QVERIFY(!t.editing());
+
+    t.doubleClick(1);
+    QCOMPARE(t.kit.lookups.size(), 1);
+    QCOMPARE(t.kit.lookups.first().first, "example");
+    QCOMPARE(t.kit.lookups.first().second, ".co.uk");
+
+    // Command2 disabled: nothing opens. Coming from another row, the first release
+    // disarms the rename gesture and the second arms it, so one more click edits.
+    t.doubleClick(2);
+    QVERIFY(!t.editing());
+    t.click(2);
+    QVERIFY(t.editing());
+    QCOMPARE(t.kit.shell.opened.size(), 1);
+    QCOMPARE(t.kit.lookups.size(), 1);
+    QVERIFY(t.kit.errors.calls.isEmpty());
+}
+
+void TestDomainSearchTab::registerAndLaunch() {
+    Tab t;
+    t.import("example.com\r\nYes\r\n\r\nexample.org\r\nNo\r\n\r\nexample.co.uk\r\nYes");
+    t.click(0);
+    QTest::mouseClick(t.Command2, Qt::LeftButton);
+    t.click(2);
+    QTest::mouseClick(t.Command2, Qt::LeftButton);
+    t.click(1);
+    QTest::mouseClick(t.Command4, Qt::LeftButton);
+    // The shell's URL parser takes "%2E" and "." as the same unreserved character.
+    const QStringList expected{"http://localhost/secure-domain.php?domain=example%2Ecom&refer=tarnlook",
+                               "https://reg.test/uk/example%2Eco%2Euk/example%2Eco%2Euk",
+                               "http://www.example.org"};
+    QCOMPARE(t.kit.shell.opened.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(QUrl(t.kit.shell.opened.at(i)), QUrl(expected.at(i)));
+    QTest::mouseClick(t.Command2, Qt::LeftButton);
+    QCOMPARE(t.kit.lookups.size(), 1);
+    QCOMPARE(t.kit.lookups.first().first, "example");
+    QCOMPARE(t.kit.lookups.first().second, ".org");
+}
+
+void TestDomainSearchTab::command2FailuresGoToTheErrorHandler() {
+    Tab t;
+    // A name without "." (only a loaded row can have one) has no page to open.
+    t.import("localhost\r\nYes\r\n\r\ntaken.de\r\nNo");
+    t.click(0);
+    QTest::mouseClick(t.Command2, Qt::LeftButton);
+    QVERIFY(t.kit.shell.opened.isEmpty());
+    QCOMPARE(t.kit.errors.calls.size(), 1);
+    QCOMPARE(t.kit.errors.calls.at(0).procName, "Command2_Click()");
+    QCOMPARE(t.kit.errors.calls.at(0).error.number, 5);
+    QCOMPARE(t.kit.errors.calls.at(0).extraInfo, QString());
+
+    // "Wh&ois..." stays enabled after its row was deleted; with nothing selected the
+    // list's Tag is empty, which has no last label either.
+    t.click(1);
+    QCOMPARE(t.Command2->text(), "Wh&ois...");
+    QTest::keyClick(t.ListView1, Qt::Key_Delete);
+    QVERIFY(t.Command2->isEnabled());
+    QTest::mouseClick(t.Command2, Qt::LeftButton);
+    QCOMPARE(t.kit.errors.calls.size(), 2);
+    QCOMPARE(t.kit.errors.calls.at(1).procName, "Command2_Click()");
+    QCOMPARE(t.kit.errors.calls.at(1).error.number, 5);
+    QVERIFY(t.kit.lookups.isEmpty());
+}
+
+void TestDomainSearchTab::captionShownOnlyWhenTheSearchChangesIt() {
+    Tab t;
+    t.import("localhost");
+    // The window's tab rules blank the caption on another tab; the animation does not
+    // bring it back, the end of a run does.
+    t.Command1->setText(QString());
+    t.kit.search.Engine().Timer1_Timer();
+    QCOMPARE(t.Command1->text(), QString());
+    t.Command1->setText(QStringLiteral("&Search"));
+    QTest::mouseClick(t.Command1, Qt::LeftButton);
+    QCOMPARE(t.kit.LogTexts().last(), "Domain search completed.");
+    t.Command1->setText(QString());
+    t.kit.search.Engine().Timer1_Timer();
+    QCOMPARE(t.Command1->text(), QString());
+    QCOMPARE(t.cancel, nullptr);
+}
+
+QTEST_MAIN(TestDomainSearchTab)
+#include "tst_domainsearchtab.moc"

@@ -1,0 +1,213 @@
+#include "main/batch/DomainNames.h"
+#include "main/batch/MarkerScan.h"
+#include "main/batch/RegisterSite.h"
+#include "main/lookup/AnswerJudge.h"
+#include "main/status/EscapeQueryValue.h"
+#include "tests/support/BatchTestKit.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+// co.za comes before org.za and za, so the last-label match alone would send every
+// .za name to co.za's server.
+const QByteArray kTable =
+    "#3\r\n"
+    "de\twhois.denic.de\tStatus: free\thttps://reg.test/de?d=%{DOMAIN}\r\n"
+    "co.uk\twhois.nic.uk\tNo match for\thttps://reg.test/uk/%{DOMAIN}/%{DOMAIN}\r\n"
+    "co.za\twhois.registry.net.za\tAvailable\thttps://reg.test/coza?d=%{DOMAIN}\r\n"
+    "org.za\torg-whois.registry.net.za\tNo such domain\thttps://reg.test/orgza?d=%{DOMAIN}\r\n"
+    "za\twhois.nic.za\tFree\thttps://reg.test/za?d=%{DOMAIN}\r\n"
+    "pt\twhois.dns.pt\t!Status: active\tftp://reg.test/pt?d=%{DOMAIN}\r\n";
+
+} // namespace
+
+class TestBatchLogic : public QObject {
+    Q_OBJECT
+private slots:
+    void lastLabel_data();
+    void lastLabel();
+    void serverChoice_data();
+    void serverChoice();
+    void emptyTableFailsTheChoice();
+    void markerScanMatchesWholeAnswer_data();
+    void markerScanMatchesWholeAnswer();
+    void registrationAddress_data();
+    void registrationAddress();
+    void animationSequence();
+};
+
+void TestBatchLogic::lastLabel_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("hasLabel");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("two labels") << "example.com" << true << "com";
+    QTest::newRow("second level") << "example.co.uk" << true << "uk";
+    QTest::newRow("ends in dot") << "example." << true << "";
+    QTest::newRow("no dot") << "example" << false << "";
+}
+
+void TestBatchLogic::lastLabel() {
+    QFETCH(QString, name);
+    QFETCH(bool, hasLabel);
+    const auto label = LastLabel(name);
+    QCOMPARE(label.has_value(), hasLabel);
+    if (hasLabel)
+        QTEST(*label, "label");
+}
+
+void TestBatchLogic::serverChoice_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<bool>("noEntry");
+    QTest::newRow("com to the registry") << "example.com"
+                                         << "whois.verisign-grs.com"
+                                         << "No match for " << false;
+    QTest::newRow("net to the registry") << "example.net"
+                                         << "whois.verisign-grs.com"
+                                         << "No match for " << false;
+    QTest::newRow("COM in capitals") << "EXAMPLE.COM"
+                                     << "whois.verisign-grs.com"
+                                     << "No match for " << false;
+    QTest::newRow("single label") << "example.de"
+                                  << "whois.denic.de"
+                                  << "Status: free" << false;
+    QTest::newRow("org.za before co.za") << "x.org.za"
+                                         << "org-whois.registry.net.za"
+                                         << "No such domain" << false;
+    QTest::newRow("co.za itself") << "x.co.za"
+                                  << "whois.registry.net.za"
+                                  << "Available" << false;
+    QTest::newRow("za for other .za") << "x.za"
+                                      << "whois.nic.za"
+                                      << "Free" << false;
+    QTest::newRow("ac.za falls to za") << "x.ac.za"
+                                       << "whois.nic.za"
+                                       << "Free" << false;
+    QTest::newRow("uk by last label") << "x.uk"
+                                      << "whois.nic.uk"
+                                      << "No match for" << false;
+    QTest::newRow("unknown goes to last entry") << "example.zz"
+                                                << "whois.dns.pt"
+                                                << "!Status: active" << true;
+    QTest::newRow("empty last label") << "example."
+                                      << "whois.dns.pt"
+                                      << "!Status: active" << true;
+}
+
+void TestBatchLogic::serverChoice() {
+    QFETCH(QString, name);
+    ExtensionTable table;
+    table.LoadText(kTable);
+    const ServerChoice choice = ChooseServer(table, ServerSettings(), name);
+    QVERIFY(!choice.failed);
+    QTEST(choice.host, "host");
+    QTEST(choice.marker, "marker");
+    QTEST(choice.noEntry, "noEntry");
+}
+
+void TestBatchLogic::emptyTableFailsTheChoice() {
+    const ExtensionTable empty;
+    QVERIFY(ChooseServer(empty, ServerSettings(), QStringLiteral("example.de")).failed);
+    QVERIFY(!ChooseServer(empty, ServerSettings(), QStringLiteral("example.com")).failed);
+}
+
+void TestBatchLogic::markerScanMatchesWholeAnswer_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("marker");
+    QTest::newRow("found") << QByteArray("Domain: x.de\r\nStatus: free\r\n") << "Status: free";
+    QTest::newRow("other case") << QByteArray("no match for \"x.com\".") << "No match for ";
+    QTest::newRow("absent") << QByteArray("Domain Name: X.COM\r\n") << "No match for ";
+    QTest::newRow("inverted, present") << QByteArray("Estado / Status: ACTIVE\r\n") << "!Status: active";
+    QTest::newRow("inverted, absent") << QByteArray("x.pt no match") << "!Status: active";
+    QTest::newRow("empty marker") << QByteArray("anything") << "";
+    QTest::newRow("only bang") << QByteArray("anything") << "!";
+    QTest::newRow("empty answer") << QByteArray() << "Free";
+    QTest::newRow("latin-1 letters") << QByteArray("DOMINIO NON TROVATO \xC9T\xC9")
+                                     << QString::fromLatin1("non trovato \xE9t\xE9");
+    QTest::newRow("near miss") << QByteArray("Status: fre Status: freX") << "Status: free";
+}
+
+// Cut the answer at every possible place and at random places: the verdict must be
+// the one the whole answer gives.
+void TestBatchLogic::markerScanMatchesWholeAnswer() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, marker);
+    const bool expected = AnswerSaysNotRegistered(answer, marker);
+    for (qsizetype cut = 0; cut <= answer.size(); ++cut) {
+        MarkerScan scan;
+        scan.Reset(marker);
+        scan.Feed(answer.left(cut));
+        scan.Feed(answer.mid(cut));
+        QCOMPARE(scan.SaysNotRegistered(), expected);
+    }
+    MarkerScan scan;
+    scan.Reset(marker);
+    for (const char byte : answer)
+        scan.Feed(QByteArray(1, byte));
+    QCOMPARE(scan.SaysNotRegistered(), expected);
+    QCOMPARE(scan.BytesRead(), answer.size());
+}
+
+void TestBatchLogic::registrationAddress_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("partner for com")
+        << "example.com"
+        << "http://partner.test/secure-domain.php?domain=example%2Ecom&refer=tarnlook";
+    QTest::newRow("partner for net")
+        << "my-site.net"
+        << "http://partner.test/secure-domain.php?domain=my%2Dsite%2Enet&refer=tarnlook";
+    QTest::newRow("placeholder twice") << "example.co.uk"
+                                       << "https://reg.test/uk/example%2Eco%2Euk/example%2Eco%2Euk";
+    QTest::newRow("longest extension") << "x.org.za"
+                                       << "https://reg.test/orgza?d=x%2Eorg%2Eza";
+    QTest::newRow("unknown: last entry") << "x.zz"
+                                         << "ftp://reg.test/pt?d=x%2Ezz";
+}
+
+void TestBatchLogic::registrationAddress() {
+    QFETCH(QString, name);
+    ExtensionTable table;
+    table.LoadText(kTable);
+    ServerSettings servers;
+    servers.PartnerRegistrar = QStringLiteral("partner.test");
+    QTEST(RegisterSite::RegistrationAddress(table, servers, name), "address");
+}
+
+void TestBatchLogic::animationSequence() {
+    BatchKit kit(kTable);
+    BatchSearch &engine = kit.search.Engine();
+    QStringList seen; // one entry per tick: the frame shown, or "pause"
+    int shown = kit.search.State().imageFrame;
+    QCOMPARE(shown, 101);
+    for (int tick = 0; tick < 40; ++tick) {
+        const int interval = engine.Timer1Interval();
+        engine.Timer1_Timer();
+        const int now = kit.search.State().imageFrame;
+        seen.append(engine.Timer1Interval() == 500 && interval == 50 ? QStringLiteral("pause")
+                                                                     : QString::number(now));
+        shown = now;
+    }
+    QStringList expected;
+    for (int f = 102; f <= 113; ++f)
+        expected << QString::number(f);
+    expected << "pause";
+    for (int f = 111; f >= 101; --f)
+        expected << QString::number(f);
+    expected << "pause";
+    for (int f = 103; f <= 113; ++f)
+        expected << QString::number(f);
+    expected << "pause"
+             << "111"
+             << "110"
+             << "109";
+    QCOMPARE(seen, expected);
+    QCOMPARE(shown, 109);
+    QCOMPARE(engine.AnimFrame(), 109);
+}
+
+QTEST_GUILESS_MAIN(TestBatchLogic)
+#include "tst_batchlogic.moc"
