@@ -1,5 +1,7 @@
 #include "main/batch/DomainSearch.h"
 
+#include "main/lookup/ExtensionChoosers.h"
+
 #include "main/batch/BatchSearch.h"
 #include "main/batch/RegisterSite.h"
 #include "main/batch/SearchList.h"
@@ -12,17 +14,12 @@ DomainSearch::DomainSearch(DomainSearchServices services, QObject *parent)
 DomainSearch::~DomainSearch() = default;
 
 QStringList DomainSearch::ExtensionChoices(const ExtensionTable &table) {
-    QStringList choices{QStringLiteral("All"), QStringLiteral(".com and .net"),
-                        QStringLiteral(".com, .net, and .org"), QStringLiteral(".com"),
-                        QStringLiteral(".net")};
-    for (const ExtensionEntry &entry : table.Entries())
-        choices.append(QLatin1Char('.') + entry.Extension());
-    return choices;
+    return ExtensionChoosers::Combo1Items(table);
 }
 
 void DomainSearch::FillExtensionChoices() {
     m_state.extensionChoices = ExtensionChoices(m_services.table);
-    m_state.extensionIndex = 1;
-    m_state.extensionText = m_state.extensionChoices.at(1);
+    m_state.extensionIndex = ExtensionChoosers::Combo1Selected;
+    m_state.extensionText = m_state.extensionChoices.at(ExtensionChoosers::Combo1Selected);
     emit StateChanged();
 }

@@ -1,5 +1,9 @@
 #include "main/window/frmNewWhois.h"
 
+#include "main/batch/DomainSearch.h"
+#include "main/batch/DomainSearchTab.h"
+#include "main/batch/SearchFile.h"
+#include "main/batch/SearchList.h"
 #include "main/iplookup/IpLookup.h"
 #include "main/iplookup/IpLookupTab.h"
 #include "main/lookup/DomainLookup.h"
@@ -96,6 +100,19 @@ void frmNewWhois::BindSubsystems() {
     auto setCancel = [this](QPushButton *button) { SetCancelButton(button); };
     auto beep = [] { QApplication::beep(); };
 
+    m_domainSearch = std::make_unique<DomainSearch>(DomainSearchServices{
+        m_shared, m_log, m_errorHandler, *m_setup.prompter, *m_setup.shell, m_table, m_setup.servers, beep,
+        [this](const QString &name, const QString &extension) { LookUpFromList(name, extension); }});
+    m_searchTab = std::make_unique<DomainSearchTab>(
+        DomainSearchWidgets{m_tabs.Text1, m_tabs.Combo1, m_tabs.Check1, m_tabs.Command1, m_tabs.Command2,
+                            m_tabs.Command3, m_tabs.Command4, m_tabs.ListView1, m_tabs.Image1, m_menu.mnuEdit,
+                            m_menu.mnuEditEdit, m_menu.mnuEditDelete, m_menu.mnuEditSortByName,
+                            m_menu.mnuEditSortByAdd, m_menu.mnuEditSortAscending, m_menu.mnuEditSortDescending},
+        *m_domainSearch, setCancel);
+    ImportSearchFile = [this](const QString &path) { ImportSearch(path); };
+    connect(this, &frmNewWhois::ShownTabChanged, m_searchTab.get(),
+            [this](int tab) { m_searchTab->TabShown(tab == MainTabs::DomainSearchTab); });
+
     m_domainLookup =
         std::make_unique<DomainLookup>(m_table, m_setup.servers, m_shared, m_log, *m_setup.prompter, beep);
     m_whoisTab = std::make_unique<WhoisLookupTab>(
@@ -113,6 +130,25 @@ void frmNewWhois::BindSubsystems() {
     StartIpLookup = [this] { m_ipLookup->cmdSearch2_Click(); };
     connect(this, &frmNewWhois::ShownTabChanged, m_ipTab.get(),
             [this](int tab) { m_ipTab->TabShown(tab == MainTabs::IpLookupTab); });
+}
+
+void frmNewWhois::LookUpFromList(const QString &name, const QString &extension) {
+    const int item = m_tabs.Combo2->findText(extension, Qt::MatchFixedString);
+    if (item >= 0)
+        m_tabs.Combo2->setCurrentIndex(item);
+    m_tabs.SSTab1->setCurrentIndex(MainTabs::WhoisLookupTab);
+    m_tabs.txtIn->setEditText(name);
+    m_whoisTab->cmdSearch_Click();
+}
+
+void frmNewWhois::ImportSearch(const QString &path) {
+    QList<SearchRow> rows;
+    QString error;
+    if (!SearchFile::Read(path, &rows, &error)) {
+        GeneralError({53, error}, QStringLiteral("ImportSearchFile()"), path);
+        return;
+    }
+    m_domainSearch->List().ImportRows(rows);
 }
 
 void frmNewWhois::LoadExtensionTable() {
@@ -157,7 +193,7 @@ void frmNewWhois::RestoreSettings() {
 }
 
 void frmNewWhois::FillChoosers() {
-    setItems(m_tabs.Combo1, ExtensionChoosers::Combo1Items(m_table), ExtensionChoosers::Combo1Selected);
+    m_domainSearch->FillExtensionChoices(); // the Domain Search tab shows them in Combo1
     setItems(m_tabs.Combo2, ExtensionChoosers::Combo2Items(m_table), ExtensionChoosers::Combo2Selected);
     if (m_tabs.Combo3->count() == 0)
         m_tabs.Combo3->addItems(ExtensionChoosers::Combo3Items());

@@ -28,6 +28,8 @@ class Shell;
 // the command line and the way the program ends. Each tab's work is bound in from
 // its own subsystem.
 class DomainLookup;
+class DomainSearch;
+class DomainSearchTab;
 class frmStatus;
 class IpLookup;
 class IpLookupTab;
@@ -75,6 +77,7 @@ public:
 
     IpLookup &IpLookupEngine() { return *m_ipLookup; }
     DomainLookup &DomainLookupEngine() { return *m_domainLookup; }
+    DomainSearch &DomainSearchEngine() { return *m_domainSearch; }
     const MainTabs &Tabs() const { return m_tabs; }
     const MainMenu &Menu() const { return m_menu; }
     QPushButton *DefaultButton() const { return m_defaultButton; }
@@ -111,6 +114,8 @@ protected:
 private:
     QAbstractButton *ButtonForMnemonic(const QKeyEvent *event) const;
     void BindSubsystems();
+    void LookUpFromList(const QString &name, const QString &extension);
+    void ImportSearch(const QString &path);
     void Form_Load();
     void LoadExtensionTable();
     void WidenFirstListColumn();
@@ -142,6 +147,8 @@ private:
     QPushButton *m_cancelButton = nullptr;
     ReportingErrorHandler m_errorHandler;
     std::unique_ptr<frmStatus> m_status;
+    std::unique_ptr<DomainSearch> m_domainSearch;
+    std::unique_ptr<DomainSearchTab> m_searchTab;
     std::unique_ptr<DomainLookup> m_domainLookup;
     std::unique_ptr<WhoisLookupTab> m_whoisTab;
     std::unique_ptr<IpLookup> m_ipLookup;

@@ -1,3 +1,4 @@
+#include "main/batch/DomainSearch.h"
 #include "main/status/frmStatus.h"
 #include "tests/gui/MainWindowHarness.h"
 #include "main/window/Twips.h"
@@ -63,6 +64,8 @@ private slots:
     void otherCopyQuestion_data();
     void otherCopyQuestion();
     void exitSavesNothingCloseSaves();
+    void commandLineLoadsSearchFile();
+    void listLookupFaceStartsDomainLookup();
     void statusLogWindow();
     void generalErrorAsksBeforeReporting();
     void commandLineStartsLookup_data();
@@ -436,7 +439,7 @@ void TestMainWindow::otherCopyQuestion_data() {
     QTest::newRow("other copy, No") << "" << true << int(A::No) << true << false;
     QTest::newRow("other copy, Yes") << "" << true << int(A::Yes) << true << true;
     QTest::newRow("lookup asks nothing") << "http://192.0.2.7/" << true << int(A::No) << false << true;
-    QTest::newRow("search file still asks") << "file:\\\\x.tl" << true << int(A::No) << true << false;
+    QTest::newRow("search file still asks") << "file:\\\\%DIR%/list.tl" << true << int(A::No) << true << false;
 }
 
 void TestMainWindow::otherCopyQuestion() {
@@ -446,6 +449,11 @@ void TestMainWindow::otherCopyQuestion() {
     QFETCH(bool, asked);
     QFETCH(bool, shown);
     Harness h;
+    QFile list(h.dir.filePath("list.tl"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("example.com\r\nYes\r\n");
+    list.close();
+    commandLine.replace("%DIR%", h.dir.path());
     h.otherCopy = otherCopy;
     h.prompter.Script({platform::Prompter::Answer(answer)});
     QCOMPARE(h.window->Start(commandLine), shown);
@@ -478,6 +486,45 @@ void TestMainWindow::exitSavesNothingCloseSaves() {
     QVERIFY(closing.SettingsSaved());
     QCOMPARE(closing.ended, 1);
     QCOMPARE(closingSockets.count(), 1);
+}
+
+void TestMainWindow::commandLineLoadsSearchFile() {
+    Harness h;
+    QFile list(h.dir.filePath("saved search.tl"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("example.com\r\nYes\r\n\r\nexample.net\r\nNo\r\n");
+    list.close();
+    QVERIFY(h.window->Start("file:\\\\" + h.dir.filePath("saved search.tl")));
+    QCOMPARE(h.t().SSTab1->currentIndex(), 0);
+    QAbstractItemModel *model = h.t().ListView1->model();
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->index(0, 0).data().toString(), "example.com");
+    QCOMPARE(model->index(0, 1).data().toString(), "Yes");
+    QCOMPARE(model->index(1, 0).data().toString(), "example.net");
+    QVERIFY(h.prompter.Messages().isEmpty());
+
+    // A file that cannot be read is reported through the general error message.
+    Harness missing;
+    missing.prompter.Script({platform::Prompter::Answer::No});
+    QVERIFY(missing.window->Start("file:\\\\" + missing.dir.filePath("gone.tl")));
+    QCOMPARE(missing.prompter.Messages().size(), 1);
+    QCOMPARE(missing.prompter.Messages().first().title, "General Program Error");
+    QCOMPARE(missing.t().ListView1->model()->rowCount(), 0);
+}
+
+void TestMainWindow::listLookupFaceStartsDomainLookup() {
+    ServerSettings servers;
+    servers.RegistryServer = "127.0.0.1"; // nothing listens: the lookup ends at once
+    Harness h(kTable, true, servers);
+    h.window->Start(QString());
+    h.t().Combo2->setCurrentIndex(2); // ".de"
+    h.window->DomainSearchEngine().Services().lookUp("example", ".net");
+    QCOMPARE(h.t().SSTab1->currentIndex(), 1);
+    QCOMPARE(h.t().Combo2->currentText(), ".net");
+    QTRY_COMPARE(h.prompter.Messages().size(), 1);
+    QVERIFY(h.prompter.Messages().first().text.startsWith("The following Winsock error occurred: "));
+    QCOMPARE(h.t().txtIn->itemText(0), "example.net");
+    QVERIFY(h.window->Log().Lines().last().contains("Connected TLD socket to 127.0.0.1."));
 }
 
 void TestMainWindow::statusLogWindow() {
