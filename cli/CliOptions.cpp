@@ -1,12 +1,16 @@
 #include "cli/CliOptions.h"
 
+#include "main/lookup/AnswerText.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
 
 namespace cli {
 
-QString VersionText() { return QStringLiteral("tarnlook-cli " TARNLOOK_VERSION); }
+QString VersionText() {
+    return QStringLiteral("tarnlook-cli " TARNLOOK_VERSION);
+}
 
 void PrintOut(const QString &text) {
     const QByteArray bytes = text.toUtf8();
@@ -20,6 +24,19 @@ void PrintErr(const QString &text) {
     std::fflush(stderr);
 }
 
+QString ResultForTerminal(const QByteArray &box) {
+    QString text = ResultBoxText(box);
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    return text;
+}
+
+platform::Prompter::Answer StderrPrompter::Show(const Message &message) {
+    PrintErr(message.text + QLatin1Char('\n'));
+    m_shown = true;
+    return message.defaultAnswer;
+}
+
 void PrintUsageError(const QString &message, const QString &synopsis) {
     PrintErr(QStringLiteral("tarnlook-cli: %1\nusage: tarnlook-cli %2\n").arg(message, synopsis));
 }
@@ -28,7 +45,8 @@ int ParseCommon(QCommandLineParser &parser, const Subcommand &command, const QSt
                 bool withDataDir, CommonOptions &options) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Folder that holds domains42.tlr."), QStringLiteral("DIR"));
+                                     QStringLiteral("Folder that holds domains42.tlr."),
+                                     QStringLiteral("DIR"));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Write status log lines to stderr."));
     const QCommandLineOption help(QStringLiteral("help"), QStringLiteral("Show this help."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
@@ -43,8 +61,9 @@ int ParseCommon(QCommandLineParser &parser, const Subcommand &command, const QSt
         return ExitUsage;
     }
     if (parser.isSet(help)) {
-        PrintOut(QStringLiteral("usage: tarnlook-cli %1\n\n%2\n\n%3")
-                     .arg(command.synopsis, command.summary, parser.helpText().section(QLatin1Char('\n'), 2)));
+        PrintOut(
+            QStringLiteral("usage: tarnlook-cli %1\n\n%2\n\n%3")
+                .arg(command.synopsis, command.summary, parser.helpText().section(QLatin1Char('\n'), 2)));
         return ExitDone;
     }
     if (parser.isSet(version)) {

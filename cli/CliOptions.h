@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Prompter.h"
+
+#include <QByteArray>
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -41,5 +44,21 @@ void PrintOut(const QString &text); // UTF-8 to stdout
 void PrintErr(const QString &text); // UTF-8 to stderr
 
 int RunCli(const QStringList &arguments);
+
+// A result box's text for a terminal: each line end the box holds (CR LF, or the
+// CR CR LF the lookups make of a CR LF) as one "\n", ending with "\n"; nothing for
+// an empty box.
+QString ResultForTerminal(const QByteArray &box);
+
+// Writes each message the window would show in a message box to stderr and remembers
+// that one was shown: the run then ends with exit status 1.
+class StderrPrompter final : public platform::Prompter {
+public:
+    Answer Show(const Message &message) override;
+    bool Shown() const { return m_shown; }
+
+private:
+    bool m_shown = false;
+};
 
 } // namespace cli

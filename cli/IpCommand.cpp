@@ -1,7 +1,7 @@
 #include "cli/IpCommand.h"
 
-#include "main/lookup/AnswerText.h"
 #include "main/iplookup/IpLookup.h"
+#include "main/lookup/AnswerText.h"
 #include "platform/Prompter.h"
 
 #include <QEventLoop>
@@ -12,29 +12,6 @@ namespace cli {
 namespace {
 
 const QString Synopsis = QStringLiteral("ip [--log] [--timeout SECONDS] QUERY");
-
-// Messages the window would show in a box are written to stderr instead.
-class StderrPrompter final : public platform::Prompter {
-public:
-    Answer Show(const Message &message) override {
-        PrintErr(message.text + QLatin1Char('\n'));
-        m_shown = true;
-        return message.defaultAnswer;
-    }
-    bool Shown() const { return m_shown; }
-
-private:
-    bool m_shown = false;
-};
-
-// The result box's text for a terminal: each line end the box holds as one "\n",
-// and a "\n" at the end.
-QString boxText(const QByteArray &box) {
-    QString text = ResultBoxText((box));
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
-    return text;
-}
 
 int runIp(const QStringList &arguments) {
     QCommandLineParser parser;
@@ -75,7 +52,7 @@ int runIp(const QStringList &arguments) {
             shownResult = state.resultVersion;
             // While the lookup runs, the box only ever shows a redirect notice.
             if (shared.IPLookupRunning && !state.result.isEmpty())
-                PrintErr(boxText(state.result));
+                PrintErr(ResultForTerminal(state.result));
         }
         if (!shared.IPLookupRunning)
             loop.quit();
@@ -95,7 +72,7 @@ int runIp(const QStringList &arguments) {
     if (timedOut)
         PrintErr(QStringLiteral("The lookup had not ended after %1 s and was stopped.\n").arg(seconds));
 
-    PrintOut(boxText(engine.State().result));
+    PrintOut(ResultForTerminal(engine.State().result));
     return prompter.Shown() || timedOut ? ExitMessage : ExitDone;
 }
 

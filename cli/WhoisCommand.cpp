@@ -16,29 +16,6 @@ namespace cli {
 
 namespace {
 
-// Writes each message the window would show in a message box to stderr and remembers
-// that one was shown: the run then ends with exit status 1.
-class StderrPrompter final : public platform::Prompter {
-public:
-    Answer Show(const Message &message) override {
-        PrintErr(message.text + QLatin1Char('\n'));
-        m_shown = true;
-        return message.defaultAnswer;
-    }
-    bool Shown() const { return m_shown; }
-
-private:
-    bool m_shown = false;
-};
-
-// The result box's text for a terminal: one "\n" per line end, ending with one.
-QString ResultForOutput(const QByteArray &box) {
-    QString text = ResultBoxText(box);
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
-    return text;
-}
-
 int RunWhois(const QStringList &arguments) {
     const Subcommand command = WhoisCommand();
     QCommandLineParser parser;
@@ -99,7 +76,7 @@ int RunWhois(const QStringList &arguments) {
     if (lookup.LookupInProgress())
         loop.exec();
 
-    PrintOut(ResultForOutput(state.result));
+    PrintOut(ResultForTerminal(state.result));
     return prompter.Shown() ? ExitMessage : ExitDone;
 }
 
