@@ -10,15 +10,6 @@ std::optional<QString> LastLabel(const QString &name) {
     return name.mid(dot + 1);
 }
 
-QString TrimBlanks(const QString &text) {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 bool IsRegistryLabel(const QString &label) {
     return label.compare(QLatin1String("com"), Qt::CaseInsensitive) == 0 ||
            label.compare(QLatin1String("net"), Qt::CaseInsensitive) == 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Trim.h"
+
 #include <QString>
 
 #include <optional>
@@ -12,8 +14,6 @@ struct ServerSettings;
 // name ending in "."), or nothing for a name without ".".
 std::optional<QString> LastLabel(const QString &name);
 
-// The text without blanks (spaces) at either end; other characters stay.
-QString TrimBlanks(const QString &text);
 
 // Whether a last label sends the name to the com/net registry.
 bool IsRegistryLabel(const QString &label);

@@ -12,20 +12,6 @@ bool sameHost(const QString &a, const QString &b) {
 
 } // namespace
 
-QStringList RegistryItems() {
-    return {QStringLiteral("ARIN"), QStringLiteral("APNIC"), QStringLiteral("RIPE")};
-}
-
-QString TrimSpaces(const QString &text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 void AddToIpHistory(QStringList &history, const QString &query) {
     const qint16 found = In_Combo(history, query, false);
     if (found >= 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Trim.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,11 +15,7 @@
 // The registries in the order of the hidden registry chooser (its item indexes).
 enum class Registry { Arin = 0, Apnic = 1, Ripe = 2 };
 
-// The chooser's items, "ARIN", "APNIC", "RIPE".
-QStringList RegistryItems();
 
-// The text with leading and trailing blanks (spaces only, not tabs) removed.
-QString TrimSpaces(const QString &text);
 
 // A new query goes on top of the history: an entry equal to it (letter case
 // ignored) is removed first, the 21st entry is dropped when more than 20 remain,

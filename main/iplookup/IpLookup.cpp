@@ -54,7 +54,7 @@ QByteArray IpLookup::RedirectNotice(Registry registry) {
 void IpLookup::cmdSearch2_Click() {
     if (m_readView)
         m_readView(m_state);
-    if (TrimSpaces(m_state.query).isEmpty()) {
+    if (TrimBlanks(m_state.query).isEmpty()) {
         m_prompter.Tell(BlankQueryMessage(), platform::Prompter::Icon::Exclamation);
         return;
     }
@@ -66,7 +66,7 @@ void IpLookup::cmdSearch2_Click() {
 }
 
 void IpLookup::AddrscopeLookup(const QString &IP) {
-    SetQuery(TrimSpaces(IP));
+    SetQuery(TrimBlanks(IP));
     if (m_selectTab)
         m_selectTab();
     cmdSearch2_Click();

@@ -5,6 +5,7 @@
 #include "main/window/SharedState.h"
 #include "platform/Prompter.h"
 #include "platform/Winsock.h"
+#include "main/lookup/ExtensionChoosers.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -19,7 +20,7 @@
 struct IpLookupState {
     QString query;                               // txtIn2's text
     QStringList history;                         // txtIn2's list, newest first
-    QStringList registries = RegistryItems();    // Combo3's items
+    QStringList registries = ExtensionChoosers::Combo3Items();    // Combo3's items
     int registry = 0;                            // Combo3's selected item: the registry being asked
     QByteArray result;                           // txtResult2: the answer or a redirect notice, as bytes
     QString caption = QStringLiteral("&Search"); // cmdSearch2's caption

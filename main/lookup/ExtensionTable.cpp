@@ -1,5 +1,7 @@
 #include "main/lookup/ExtensionTable.h"
 
+#include "platform/Trim.h"
+
 #include <QFile>
 
 namespace {
@@ -28,14 +30,8 @@ ExtensionTable::LoadResult ExtensionTable::LoadText(const QByteArray &bytes) {
     LoadResult result;
     result.fileRead = true;
 
-    QString text = QString::fromLatin1(bytes);
     // Only blanks around the whole file are dropped, as the format says.
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    text = text.mid(begin, end - begin);
+    const QString text = TrimBlanks(QString::fromLatin1(bytes));
 
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines)

@@ -1,4 +1,5 @@
 #include "main/status/EscapeQueryValue.h"
+#include "platform/Trim.h"
 
 #include <array>
 
@@ -35,20 +36,16 @@ int Windows1252Code(char32_t codePoint) {
 
 QString EscapeQueryValue(const QString &text) {
     // Only blanks are trimmed: a leading tab or line break is part of the value.
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
+    const QString value = TrimBlanks(text);
+    const qsizetype end = value.size();
 
     QString out;
-    out.reserve((end - begin) * 3);
-    for (qsizetype i = begin; i < end; ++i) {
-        const QChar c = text.at(i);
+    out.reserve(end * 3);
+    for (qsizetype i = 0; i < end; ++i) {
+        const QChar c = value.at(i);
         char32_t codePoint = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < end && text.at(i + 1).isLowSurrogate()) {
-            codePoint = QChar::surrogateToUcs4(c, text.at(i + 1));
+        if (c.isHighSurrogate() && i + 1 < end && value.at(i + 1).isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(c, value.at(i + 1));
             ++i;
         } else if (c.isSurrogate()) {
             codePoint = 0xFFFD;

@@ -2,6 +2,7 @@
 
 #include "main/window/IniFile.h"
 #include "registry/Hivelode.h"
+#include "platform/Trim.h"
 
 #include <QRegularExpression>
 
@@ -24,22 +25,13 @@ void writeText(const QString &value, const QString &text) {
                                    hivelode::Variant(text.toStdString()), RegDataType::REG_SZ);
 }
 
-// Blanks only, as the stored texts were always trimmed.
-QString trimBlanks(const QString &text) {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 } // namespace
 
 QStringList Settings::ReadHistory(const QString &prefix) {
     QStringList history;
     for (int i = 0;; ++i) {
-        QString entry = trimBlanks(readText((prefix + QString::number(i)).toUtf8().constData()));
+        QString entry = TrimBlanks(readText((prefix + QString::number(i)).toUtf8().constData()));
         if (!entry.isEmpty())
             entry.chop(1);
         if (entry.isEmpty())
@@ -88,9 +80,9 @@ void Settings::Save(const StoredSettings &settings) const {
 }
 
 ServerSettings Settings::ReadServers(ServerSettings defaults) {
-    const QString registry = trimBlanks(readText("RegistryServer"));
-    const QString vendor = trimBlanks(readText("VendorServer"));
-    const QString partner = trimBlanks(readText("PartnerRegistrar"));
+    const QString registry = TrimBlanks(readText("RegistryServer"));
+    const QString vendor = TrimBlanks(readText("VendorServer"));
+    const QString partner = TrimBlanks(readText("PartnerRegistrar"));
     if (!registry.isEmpty())
         defaults.RegistryServer = registry;
     if (!vendor.isEmpty())

@@ -188,7 +188,7 @@ void TestIpAnswerRules::trimSpaces_data() {
 
 void TestIpAnswerRules::trimSpaces() {
     QFETCH(QString, text);
-    QTEST(TrimSpaces(text), "expected");
+    QTEST(TrimBlanks(text), "expected");
 }
 
 void TestIpAnswerRules::history_data() {
