@@ -28,8 +28,8 @@ void Winsock::Connect(const QString &host, quint16 port) {
     // A plain TCP connection, as the Windows socket layer made it: no round through
     // the system's proxy resolver on every connect. A proxy the program itself set
     // is still honoured.
-    const auto proxyType = QNetworkProxy::applicationProxy().type();
-    if (proxyType == QNetworkProxy::DefaultProxy || proxyType == QNetworkProxy::NoProxy)
+    // (Asking for the application proxy would itself consult the system resolver.)
+    if (QNetworkProxyFactory::usesSystemConfiguration())
         m_socket->setProxy(QNetworkProxy::NoProxy);
     connect(m_socket, &QTcpSocket::hostFound, this, [this] { m_state = sckConnecting; });
     connect(m_socket, &QTcpSocket::connected, this, [this] {

@@ -1,5 +1,7 @@
 #include "main/status/StatusLog.h"
 
+#include <QHash>
+
 namespace {
 
 // Letters that stand for a field (or the AM/PM marker) in a Qt date or time format.
@@ -38,6 +40,23 @@ QString separatorIn(const QString &format, const QString &fallback) {
     return fallback;
 }
 
+struct Separators {
+    QString date;
+    QString time;
+};
+
+// Reading a locale's formats is slow next to the rest of a log line, and a run of
+// the batch search writes several lines per name: each locale is read once.
+const Separators &separatorsOf(const QLocale &locale) {
+    static QHash<QString, Separators> known;
+    const QString key = locale.bcp47Name() + QLatin1Char('|') + locale.name();
+    auto it = known.constFind(key);
+    if (it == known.cend())
+        it = known.insert(key, {separatorIn(locale.dateFormat(QLocale::ShortFormat), QStringLiteral("/")),
+                                separatorIn(locale.timeFormat(QLocale::ShortFormat), QStringLiteral(":"))});
+    return *it;
+}
+
 QString twoDigits(int value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
@@ -54,8 +73,9 @@ void StatusLog::AddLogEntry(const QString &text) {
 }
 
 QString StatusLog::FormatTimeStamp(const QDateTime &when, const QLocale &locale) {
-    const QString dateSep = separatorIn(locale.dateFormat(QLocale::ShortFormat), QStringLiteral("/"));
-    const QString timeSep = separatorIn(locale.timeFormat(QLocale::ShortFormat), QStringLiteral(":"));
+    const Separators &separators = separatorsOf(locale);
+    const QString &dateSep = separators.date;
+    const QString &timeSep = separators.time;
     const QDate date = when.date();
     const QTime time = when.time();
     const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
