@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace {
 
 QComboBox *editableCombo(QWidget *parent) {
@@ -51,6 +53,12 @@ void place(QWidget *w, int left, int top, int width, int height, int offsetX, in
 void placeAutoSized(QLabel *w, int left, int top, int offsetX, int offsetY) {
     w->adjustSize();
     w->move(Twips::ToPixelsX(left) - offsetX, Twips::ToPixelsY(top) - offsetY);
+}
+
+void keepLeftOf(QLabel *label, const QWidget *next) {
+    const int overlap = label->geometry().right() + 2 - next->x();
+    if (overlap > 0)
+        label->move(std::max(0, label->x() - overlap), label->y());
 }
 
 } // namespace
@@ -131,6 +139,11 @@ void MainTabs::Place() {
 
     placeAutoSized(lblDom2, 810, 555, offsetX, offsetY);
     place(txtIn2, 1275, 490, 3375, 315, offsetX, offsetY);
+    // The labels were drawn for a narrower font; one that grows past its box moves
+    // left rather than under it.
+    keepLeftOf(lblDom, txtIn);
+    keepLeftOf(lblDom2, txtIn2);
+    keepLeftOf(Label2, Text1);
     place(cmdSearch2, 5520, 465, 1335, 375, offsetX, offsetY);
     place(Combo3, 7200, 495, 1095, 315, offsetX, offsetY);
     place(txtResult2, 90, 960, 8785, 4615, offsetX, offsetY);
