@@ -53,24 +53,28 @@ void FakeWhoisServer::onNewConnection() {
     }
 }
 
+namespace {
+
+// Writes the answer from offset on, one piece now and the rest after the pause.
+void writeFrom(QPointer<QTcpSocket> socket, const FakeWhoisServer::Answer &reply, qsizetype offset) {
+    if (!socket)
+        return;
+    const qsizetype size = reply.pieceSize > 0 ? reply.pieceSize : reply.text.size();
+    if (offset < reply.text.size()) {
+        socket->write(reply.text.mid(offset, size));
+        socket->flush();
+    }
+    const qsizetype next = offset + size;
+    if (next < reply.text.size())
+        QTimer::singleShot(reply.pieceDelayMs, socket, [socket, reply, next] { writeFrom(socket, reply, next); });
+    else if (reply.closeAfter)
+        socket->disconnectFromHost();
+}
+
+} // namespace
+
 void FakeWhoisServer::answer(QTcpSocket *socket, const QByteArray &query) {
     const Answer reply = m_answers.value(query, m_default);
     QPointer<QTcpSocket> guarded(socket);
-    auto writeFrom = std::make_shared<std::function<void(qsizetype)>>();
-    *writeFrom = [guarded, reply, writeFrom](qsizetype offset) {
-        if (!guarded)
-            return;
-        const qsizetype size = reply.pieceSize > 0 ? reply.pieceSize : reply.text.size();
-        if (offset < reply.text.size()) {
-            guarded->write(reply.text.mid(offset, size));
-            guarded->flush();
-        }
-        const qsizetype next = offset + size;
-        if (next < reply.text.size()) {
-            QTimer::singleShot(reply.pieceDelayMs, guarded, [writeFrom, next] { (*writeFrom)(next); });
-        } else if (reply.closeAfter) {
-            guarded->disconnectFromHost();
-        }
-    };
-    QTimer::singleShot(reply.replyDelayMs, socket, [writeFrom] { (*writeFrom)(0); });
+    QTimer::singleShot(reply.replyDelayMs, socket, [guarded, reply] { writeFrom(guarded, reply, 0); });
 }
