@@ -242,14 +242,7 @@ void DomainLookup::sckWhois_Close() {
             return;
         }
     }
-    m_idleTimer.stop();
-    sckWhois.Close();
-    log(QStringLiteral("Closed TLD socket."));
-    if (m_beep)
-        m_beep();
-    setCaption(m_state.tabShown ? kSearchCaption : QStringLiteral("Search"));
-    setCancelRole(false);
-    restorePointerUnlessBusy(true);
+    beginAnsweredClose(sckWhois, QStringLiteral("Closed TLD socket."), true);
     if (!ReferralPhase) {
         if (containsNoMatch(WhoisAnswer))
             setResult(NotRegisteredText().toLatin1());
@@ -259,13 +252,7 @@ void DomainLookup::sckWhois_Close() {
                 "\r\n" +
                 WhoisAnswer);
     }
-    WhoisAnswer.clear();
-    ReferralPhase = false;
-    setBoxesEnabled(true);
-    if (m_state.tabShown)
-        giveFocus();
-    endLookup();
-    emit StateChanged();
+    finishAnsweredClose();
 }
 
 void DomainLookup::sckWhois_Error(int, const QString &description) {
@@ -288,18 +275,28 @@ void DomainLookup::sckIntlWhois_DataArrival() {
 }
 
 void DomainLookup::sckIntlWhois_Close() {
-    m_idleTimer.stop();
-    sckIntlWhois.Close();
-    log(QStringLiteral("Closed the International TLD socket."));
-    if (m_beep)
-        m_beep();
-    setCaption(m_state.tabShown ? kSearchCaption : QStringLiteral("Search"));
-    setCancelRole(false);
-    restorePointerUnlessBusy(false);
+    beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the International TLD socket."), false);
     if (AnswerSaysNotRegistered(WhoisAnswer, m_marker))
         setResult(NotRegisteredText().toLatin1());
     else
         setResult(WhoisAnswer);
+    finishAnsweredClose();
+}
+
+// The server closed the connection: the steps both paths take before and after
+// showing the answer.
+void DomainLookup::beginAnsweredClose(Winsock &socket, const QString &logLine, bool checkIPLookup) {
+    m_idleTimer.stop();
+    socket.Close();
+    log(logLine);
+    if (m_beep)
+        m_beep();
+    setCaption(m_state.tabShown ? kSearchCaption : QStringLiteral("Search"));
+    setCancelRole(false);
+    restorePointerUnlessBusy(checkIPLookup);
+}
+
+void DomainLookup::finishAnsweredClose() {
     WhoisAnswer.clear();
     ReferralPhase = false;
     setBoxesEnabled(true);

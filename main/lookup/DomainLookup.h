@@ -106,6 +106,8 @@ private:
     void idleTimeout();
     void endWithMessage(platform::Winsock &socket, const QString &message);
     void endLookup();
+    void beginAnsweredClose(platform::Winsock &socket, const QString &logLine, bool checkIPLookup);
+    void finishAnsweredClose();
 
     void setResult(const QByteArray &text);
     void setCaption(const QString &caption);
