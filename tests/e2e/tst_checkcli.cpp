@@ -1,8 +1,8 @@
+#include "tests/support/CliRun.h"
 #include "tests/support/FakeWhoisServer.h"
 #include "tests/support/TestPaths.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,21 +30,12 @@ struct Run {
     QStringList errLines;
 };
 
-// Runs tarnlook-cli while this process's event loop serves the fake servers.
 Run runCli(const QStringList &arguments) {
-    QProcess process;
-    process.start(TestPaths::BinDir() + QStringLiteral("/tarnlook-cli"), arguments);
+    const CliRun done = RunCli(arguments);
     Run run;
-    if (!process.waitForStarted(5000) ||
-        !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    for (const QString &line :
-         QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    run.exitCode = done.exitCode;
+    run.out = QString::fromUtf8(done.out);
+    for (const QString &line : QString::fromUtf8(done.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         run.errLines.append(line);
         if (line.contains(QLatin1Char('\t')))
             run.log.append(line.section(QLatin1Char('\t'), 1));

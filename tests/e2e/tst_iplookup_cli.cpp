@@ -1,7 +1,7 @@
+#include "tests/support/CliRun.h"
 #include "tests/support/FakeWhoisServer.h"
 #include "tests/support/TestPaths.h"
 
-#include <QProcess>
 #include <QTest>
 
 #include <memory>
@@ -41,23 +41,9 @@ struct Run {
 
 static std::unique_ptr<FakeWhoisServer> arin, apnic, ripe;
 
-// Runs the program while this event loop keeps the fake servers answering.
 static Run runCli(const QStringList &arguments) {
-    QProcess process;
-    process.start(TestPaths::BinDir() + QStringLiteral("/tarnlook-cli"),
-                  QStringList{QStringLiteral("ip")} + arguments);
-    Run run;
-    if (!process.waitForStarted(10000))
-        return run;
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    return run;
+    const CliRun run = RunCli(QStringList{QStringLiteral("ip")} + arguments);
+    return {run.out, run.err, run.exitCode};
 }
 
 void TestIpLookupCli::init() {

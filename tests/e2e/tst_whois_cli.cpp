@@ -1,5 +1,6 @@
 #include "main/lookup/AnswerText.h"
 #include "tests/e2e/LookupCases.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/TestPaths.h"
 
 #include <QFile>
@@ -21,21 +22,9 @@ struct Run {
     QByteArray err;
 };
 
-// Runs the program while this process's event loop serves the fake servers.
-Run runCli(const QStringList &arguments, const QString &program = TestPaths::BinDir() + "/tarnlook-cli") {
-    QProcess process;
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start(program, arguments);
-    Run run;
-    if (!process.waitForStarted(10000) || !finished.wait(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+Run runCli(const QStringList &arguments, const QString &program = QString()) {
+    const CliRun run = RunCli(arguments, program);
+    return {run.exitCode, run.out, run.err};
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes) {
