@@ -4,9 +4,7 @@
 #include "tests/support/TestPaths.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
