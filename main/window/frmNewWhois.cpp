@@ -451,6 +451,11 @@ void frmNewWhois::showEvent(QShowEvent *event) {
     // again then, relative to the whole tab control.
     QMainWindow::showEvent(event);
     m_tabs.Place();
+    // The tab rules gave Text1 the focus while the window was hidden, when no focus
+    // event could tell the default button; Enter in the name box adds from the start.
+    QWidget *focused = focusWidget();
+    if (focused == m_tabs.Text1 || focused == m_tabs.Text1->lineEdit() || focused == m_tabs.Combo1)
+        Text1_GotFocus();
 }
 
 void frmNewWhois::closeEvent(QCloseEvent *event) {

@@ -54,6 +54,7 @@ private slots:
     void tabRules();
     void lookupTabOffersSearchWhileBusy();
     void altSFollowsTheShownTab();
+    void enterAddsRightAfterStartup();
     void focusRulesOnDomainSearchTab();
     void txtInFocusSelectsAll();
     void sizeForm();
@@ -313,6 +314,21 @@ void TestMainWindow::altSFollowsTheShownTab() {
     // Letters no button carries still open the menus.
     QTest::keyClick(h.window.get(), Qt::Key_F, Qt::AltModifier);
     QCOMPARE(command1.count(), 2);
+}
+
+void TestMainWindow::enterAddsRightAfterStartup() {
+    Harness h;
+    // Shown but not yet activated (as without a window manager): Enter in the name
+    // box already adds.
+    QVERIFY(h.window->Start(QString()));
+    QCOMPARE(h.window->DefaultButton(), h.t().Command3);
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    QSignalSpy add(h.t().Command3, &QPushButton::clicked);
+    QTest::keyClicks(h.t().Text1, "example");
+    QTest::keyClick(h.t().Text1, Qt::Key_Return);
+    QCOMPARE(add.count(), 1);
+    QVERIFY(h.prompter.Messages().isEmpty());
+    QCOMPARE(h.t().ListView1->model()->rowCount(), 2); // example.com and example.net
 }
 
 void TestMainWindow::focusRulesOnDomainSearchTab() {
