@@ -457,6 +457,15 @@ def write_list(name, header, items):
             f.write(item + "\n")
 
 
+# Upstream test-fixture paths are cited by repository, commit and the path below the
+# repository's fixture folder.
+_UPSTREAM_FIXTURE = re.compile(r"([\w.-]+/[\w.-]+):[\w-]+/fixtures/(\S+?)@([0-9a-f]{7,40})")
+
+
+def upstream_source(source: str) -> str:
+    return _UPSTREAM_FIXTURE.sub(r"\1@\3 fixtures/\2", source)
+
+
 FIXTURE_COLUMNS = ["path", "server", "tld", "kind", "date", "source", "license", "corpus_path", "note"]
 FIXTURE_NOTE = "extension table: backs the marker of the server"
 
@@ -495,7 +504,7 @@ def write_fixtures(facts, entries):
             for n, a in enumerate(answers):
                 name = f"{kind}.txt" if n == 0 else f"{kind}.{n + 1}.txt"
                 rows.append({"path": f"{host}/{tld}/{name}", "server": host, "tld": tld, "kind": kind,
-                             "date": a["date"], "source": a["source"], "license": a["license"],
+                             "date": a["date"], "source": upstream_source(a["source"]), "license": a["license"],
                              "corpus_path": a["path"], "note": FIXTURE_NOTE})
     for r in rows:
         dest = os.path.join(FIXTURES, r["path"])
