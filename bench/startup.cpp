@@ -1,7 +1,7 @@
 // Time from nothing to a shown main window, against a peer measured in the same
 // process: a bare QMainWindow with a menu bar and a tab control. Prints both and
 // their ratio; it never fails.
-#include "main/window/Settings.h"
+#include "main/common/Settings.h"
 #include "main/window/frmNewWhois.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/Shell.h"

@@ -4,8 +4,8 @@
 #include "main/lookup/DomainLookup.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/StatusLog.h"
-#include "main/window/ServerSettings.h"
-#include "main/window/SharedState.h"
+#include "main/common/ServerSettings.h"
+#include "main/common/SharedState.h"
 #include "platform/Prompter.h"
 
 #include <QCoreApplication>

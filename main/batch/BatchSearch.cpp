@@ -3,12 +3,11 @@
 #include "main/batch/DomainNames.h"
 #include "main/batch/DomainSearch.h"
 #include "main/batch/ListErrors.h"
-#include "main/batch/SearchList.h"
+#include "main/common/ServerSettings.h"
+#include "main/common/SharedState.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/GeneralError.h"
 #include "main/status/StatusLog.h"
-#include "main/window/ServerSettings.h"
-#include "main/window/SharedState.h"
 #include "platform/Prompter.h"
 #include "platform/Winsock.h"
 
@@ -23,7 +22,8 @@ const QString kInvalid = QStringLiteral("Invalid");
 
 } // namespace
 
-BatchSearch::BatchSearch(DomainSearch &search) : m_search(search) {
+BatchSearch::BatchSearch(DomainSearch &search, std::function<void()> addTypedName)
+    : m_search(search), m_addTypedName(std::move(addTypedName)) {
     for (int i = 0; i < kSockets; ++i) {
         auto *socket = new platform::Winsock(this);
         m_winsock[size_t(i)] = socket;
@@ -73,7 +73,7 @@ void BatchSearch::start() {
                            "add this to your search?"),
             platform::Prompter::Icon::Question, platform::Prompter::Buttons::YesNo,
             platform::Prompter::Answer::Yes) == platform::Prompter::Answer::Yes)
-        m_search.List().Command3_Click();
+        m_addTypedName();
     if (model.Count() == 0)
         return;
 

@@ -27,7 +27,9 @@ public:
     static constexpr int kRestFrame = 101;
     static constexpr int kLastFrame = 113;
 
-    explicit BatchSearch(DomainSearch &search);
+    // addTypedName is the Add button's action: a run started while the name box holds
+    // a name offers to add it first.
+    BatchSearch(DomainSearch &search, std::function<void()> addTypedName);
     ~BatchSearch() override;
 
     // "&Search" starts a run, "&Stop" stops it; any other caption does nothing.
@@ -63,6 +65,7 @@ private:
     void guarded(const QString &procName, const std::function<void()> &work);
 
     DomainSearch &m_search;
+    const std::function<void()> m_addTypedName;
     std::array<platform::Winsock *, kSockets> m_winsock{};
     QTimer m_timer1;
 

@@ -1,7 +1,7 @@
 #include "main/batch/DomainNames.h"
 
 #include "main/lookup/ExtensionTable.h"
-#include "main/window/ServerSettings.h"
+#include "main/common/ServerSettings.h"
 
 std::optional<QString> LastLabel(const QString &name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));

@@ -4,7 +4,7 @@
 #include "main/batch/DomainSearch.h"
 #include "main/batch/RegisterSite.h"
 #include "main/batch/SearchList.h"
-#include "main/window/Twips.h"
+#include "main/common/Twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/EscapeQueryValue.h"
 #include "main/status/GeneralError.h"
-#include "main/window/ServerSettings.h"
+#include "main/common/ServerSettings.h"
 #include "platform/Shell.h"
 
 RegisterSite::RegisterSite(DomainSearch &search) : m_search(search) {}

@@ -1,15 +1,14 @@
 #include "main/batch/SearchList.h"
 
-#include "main/batch/BatchSearch.h"
 #include "main/batch/DomainNames.h"
 #include "main/batch/DomainSearch.h"
 #include "main/batch/ListErrors.h"
 #include "main/batch/RegisterSite.h"
+#include "main/common/InCombo.h"
+#include "main/common/SharedState.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/GeneralError.h"
 #include "main/status/StatusLog.h"
-#include "main/window/InCombo.h"
-#include "main/window/SharedState.h"
 
 #include <limits>
 
@@ -20,7 +19,8 @@ constexpr int kRenameLength = 63;
 
 } // namespace
 
-SearchList::SearchList(DomainSearch &search) : m_search(search) {}
+SearchList::SearchList(DomainSearch &search, std::function<void()> searchRequested)
+    : m_search(search), m_searchRequested(std::move(searchRequested)) {}
 
 void SearchList::guarded(const QString &procName, const QString &extraInfo,
                          const std::function<void()> &work) {
@@ -51,7 +51,7 @@ void SearchList::Command3_Click() {
     DomainSearchState &state = m_search.State();
     const QString typed = state.nameText;
     if (TrimBlanks(typed).isEmpty()) {
-        m_search.Engine().Command1_Click();
+        m_searchRequested();
         return;
     }
     const QString chosen = state.extensionText;

@@ -15,7 +15,9 @@ class DomainSearch;
 // nothing here adds, removes, renames or reorders a row.
 class SearchList {
 public:
-    explicit SearchList(DomainSearch &search);
+    // searchRequested is the Search button's action: Add with an empty name box
+    // starts the search instead.
+    SearchList(DomainSearch &search, std::function<void()> searchRequested);
 
     void Command3_Click();                                        // "&Add"
     void ListView1_Click();                                       // buttons for the selected row
@@ -58,6 +60,7 @@ private:
     void guarded(const QString &procName, const QString &extraInfo, const std::function<void()> &work);
 
     DomainSearch &m_search;
+    const std::function<void()> m_searchRequested;
     qint32 m_addCounter = 0;
     bool m_renameArmed = false;
     qint32 m_renameArmedRow = -1;

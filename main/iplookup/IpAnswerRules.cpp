@@ -1,6 +1,6 @@
 #include "main/iplookup/IpAnswerRules.h"
 
-#include "main/window/InCombo.h"
+#include "main/common/InCombo.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "main/iplookup/IpAnswerRules.h"
-#include "main/window/ServerSettings.h"
-#include "main/window/SharedState.h"
+#include "main/common/ServerSettings.h"
+#include "main/common/SharedState.h"
 #include "platform/Prompter.h"
 #include "platform/Winsock.h"
 #include "main/lookup/ExtensionChoosers.h"

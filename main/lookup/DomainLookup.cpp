@@ -4,8 +4,8 @@
 #include "main/lookup/AnswerText.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/StatusLog.h"
-#include "main/window/InCombo.h"
-#include "main/window/SharedState.h"
+#include "main/common/InCombo.h"
+#include "main/common/SharedState.h"
 #include "platform/Prompter.h"
 
 using platform::Prompter;

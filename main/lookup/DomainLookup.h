@@ -2,7 +2,7 @@
 
 #include "main/lookup/LookupInput.h"
 #include "main/lookup/ReferralScanner.h"
-#include "main/window/ServerSettings.h"
+#include "main/common/ServerSettings.h"
 #include "platform/Winsock.h"
 
 #include <QByteArray>

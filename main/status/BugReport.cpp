@@ -2,7 +2,7 @@
 
 #include "main/status/EscapeQueryValue.h"
 #include "main/vendor/HttpRequest.h"
-#include "main/window/ServerSettings.h"
+#include "main/common/ServerSettings.h"
 
 #include <QEventLoop>
 

@@ -1,6 +1,6 @@
 #include "main/status/frmBug.h"
 
-#include "main/window/Twips.h"
+#include "main/common/Twips.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "main/status/frmStatus.h"
 
 #include "main/status/StatusLog.h"
-#include "main/window/Twips.h"
+#include "main/common/Twips.h"
 
 #include <QListWidget>
 #include <QPushButton>

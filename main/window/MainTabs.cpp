@@ -1,6 +1,6 @@
 #include "main/window/MainTabs.h"
 
-#include "main/window/Twips.h"
+#include "main/common/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,8 +11,8 @@
 #include "main/lookup/WhoisLookupTab.h"
 #include "main/status/frmBug.h"
 #include "main/status/frmStatus.h"
-#include "main/window/Settings.h"
-#include "main/window/Twips.h"
+#include "main/common/Settings.h"
+#include "main/common/Twips.h"
 #include "platform/Prompter.h"
 
 #include <QAbstractButton>

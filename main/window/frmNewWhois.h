@@ -7,9 +7,9 @@
 #include "main/window/CommandLine.h"
 #include "main/window/MainMenu.h"
 #include "main/window/MainTabs.h"
-#include "main/window/ServerSettings.h"
-#include "main/window/Settings.h"
-#include "main/window/SharedState.h"
+#include "main/common/ServerSettings.h"
+#include "main/common/Settings.h"
+#include "main/common/SharedState.h"
 #include "platform/MousePointer.h"
 #include "platform/Paths.h"
 

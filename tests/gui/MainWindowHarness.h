@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/window/Settings.h"
+#include "main/common/Settings.h"
 #include "main/window/frmNewWhois.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/Shell.h"

@@ -1,6 +1,6 @@
 #include "main/status/StatusLog.h"
 #include "main/status/frmStatus.h"
-#include "main/window/Twips.h"
+#include "main/common/Twips.h"
 
 #include <QApplication>
 #include <QListWidget>

@@ -1,7 +1,7 @@
 #include "main/batch/DomainSearch.h"
 #include "main/status/frmStatus.h"
 #include "tests/gui/MainWindowHarness.h"
-#include "main/window/Twips.h"
+#include "main/common/Twips.h"
 #include "main/window/frmNewWhois.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/Shell.h"

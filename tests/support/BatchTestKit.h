@@ -10,8 +10,8 @@
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/GeneralError.h"
 #include "main/status/StatusLog.h"
-#include "main/window/ServerSettings.h"
-#include "main/window/SharedState.h"
+#include "main/common/ServerSettings.h"
+#include "main/common/SharedState.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/Shell.h"
 

@@ -1,7 +1,7 @@
 #include "main/lookup/ExtensionChoosers.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/window/CommandLine.h"
-#include "main/window/InCombo.h"
+#include "main/common/InCombo.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "main/window/IniFile.h"
+#include "main/common/IniFile.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "main/window/InCombo.h"
+#include "main/common/InCombo.h"
 
 #include <QComboBox>
 

@@ -1,4 +1,4 @@
-#include "main/window/InCombo.h"
+#include "main/common/InCombo.h"
 
 qint16 In_Combo(const QStringList &entries, const QString &text, bool caseSensitive) {
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/window/ServerSettings.h"
+#include "main/common/ServerSettings.h"
 
 #include <QString>
 #include <QStringList>

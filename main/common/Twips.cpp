@@ -1,4 +1,4 @@
-#include "main/window/Twips.h"
+#include "main/common/Twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
-#include "main/window/Settings.h"
+#include "main/common/Settings.h"
 
-#include "main/window/IniFile.h"
+#include "main/common/IniFile.h"
 #include "registry/Hivelode.h"
 #include "platform/Trim.h"
 
