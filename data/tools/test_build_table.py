@@ -53,12 +53,18 @@ class OrderTest(unittest.TestCase):
 
     def test_second_level_of_another_registry(self):
         order, left_out = self.build({"de": "whois.denic.de", "com.de": "whois.centralnic.com",
-                                      "gov.za": "whois.gov.za"})
+                                      "za.bz": "whois.centralnic.com"})
         self.assertEqual(order, ["de"])
         # On a server of its own: the TLD's registration page is not its registry's.
         self.assertEqual(left_out["com.de"][1], "whois.centralnic.com")
-        # Without its TLD it would take the last-label match of every .za name.
-        self.assertEqual(left_out["gov.za"][1], "za")
+        # Without its TLD it would take the last-label match of every .bz name.
+        self.assertEqual(left_out["za.bz"][1], "bz")
+
+    def test_zones_of_a_second_level_only_tld_stand_alone(self):
+        order, left_out = self.build({"org.za": "org-whois.registry.net.za", "co.za": "whois.registry.net.za",
+                                      "de": "whois.denic.de"})
+        self.assertEqual(order, ["de", "co.za", "org.za"])
+        self.assertEqual(left_out, {})
 
 
 class JudgeTest(unittest.TestCase):
