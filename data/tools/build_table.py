@@ -10,6 +10,7 @@ markers, registration pages and the corpus of captured WHOIS answers) and writes
   data/tools/root_zone.txt           delegated TLDs, for check_table.py
   data/tools/retired_tlds.txt        TLDs taken out of the root zone
   data/tools/retired_hosts.txt       WHOIS hosts that no longer answer on port 43
+  data/tools/table_evidence.tsv      per entry, what proves its marker
   tests/fixtures/whois/...           the captured answers that back the markers,
                                      with their sources in INDEX.tsv
 
@@ -23,21 +24,28 @@ Rules, in the order they are applied to every extension:
      port 43 switched off, retired host); then the host of the curated server
      list. A host that only follows the whois.nic.<tld> naming convention (IANA
      lists none) is not taken.
-  3. Marker: a plain text, at least two words, that the server's "not
-     registered" answers contain and its "registered" answers do not. It is the
-     newest captured wording of the entry's own server, cut at the queried name
-     and at characters outside ASCII; an older wording, or the text two wordings
-     share, is taken instead when it holds on every captured answer and the
-     newest does not. Where the server has no captured wording, the wording of
-     the other host that a current source (IANA or the curated list) names for
-     the same extension is taken if it was captured 2021 or later: a documented
-     back-end. Every marker is checked against the server's captured answers in
-     the corpus; an "available" answer whose wording a newer capture replaced is
-     not used. Without a marker the extension is left out.
-  4. Registration page: the registry's registration-services page from IANA, else
+  3. Trust: a registry stays out when one of its servers answered "not found"
+     for a registered name (the corpus marks such captures), and an extension
+     stays out when its server's newest captured answer refuses the query,
+     newer than the answer that proves its marker.
+  4. Marker: a text of at least two words that the "not registered" answers
+     contain and the "registered" answers do not, proven on answers captured
+     2021 or later. First the wording of the extension's registry platform
+     (platforms.py), when the facts tie the extension to it and it holds on
+     every captured answer of the platform's TLDs and of the extension's own
+     server: one platform, one marker. Else the newest captured wording of the
+     entry's own server, cut at the queried name and at characters outside
+     ASCII (an older wording, or the text two wordings share, when it holds on
+     every captured answer and the newest does not). Else the wording of the
+     other host that a current source (IANA or the curated list) names for the
+     extension. An "available" answer whose wording a newer capture replaced
+     is not used. A TAB of the wording is written as backslash-t (markers.py).
+     The evidence kind of each entry (own server, same platform) goes to
+     data/tools/table_evidence.tsv. Without a marker the extension is left out.
+  5. Registration page: the registry's registration-services page from IANA, else
      its registry site from ICANN. No fact gives a page that takes a domain name,
      so no entry carries "%{DOMAIN}". Without a page the extension is left out.
-  5. Second-level extensions: the common ones whose registry answers them on the
+  6. Second-level extensions: the common ones whose registry answers them on the
      TLD's own server (co.uk, com.au, ...: SECOND_LEVEL_ON_TLD_SERVER) take their
      TLD's entry. A second-level extension is kept only with its TLD and on the
      TLD's server: on a server of its own it belongs to another registry, whose
