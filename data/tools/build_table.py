@@ -43,8 +43,10 @@ Rules, in the order they are applied to every extension:
      The evidence kind of each entry (own server, same platform) goes to
      data/tools/table_evidence.tsv. Without a marker the extension is left out.
   5. Registration page: the registry's registration-services page from IANA, else
-     its registry site from ICANN. No fact gives a page that takes a domain name,
-     so no entry carries "%{DOMAIN}". Without a page the extension is left out.
+     its registry site from ICANN (a bare host name taken as http://), else
+     IANA's page for the TLD, which names the registry and its site. No fact
+     gives a page that takes a domain name, so no entry carries "%{DOMAIN}".
+     Without a page the extension is left out.
   6. Second-level extensions: the common ones whose registry answers them on the
      TLD's own server (co.uk, com.au, ...: SECOND_LEVEL_ON_TLD_SERVER) take their
      TLD's entry. A second-level extension is kept only with its TLD and on the
@@ -419,8 +421,11 @@ class Builder:
         row = self.facts.pages.get(tld)
         if not row:
             return None
-        for field in ("registration_services_url", "icann_registry_site"):
-            url = row[field].strip()
+        for field in ("registration_services_url", "icann_registry_site", "iana_page"):
+            url = row.get(field, "").strip()
+            # ICANN lists some registry sites as a bare host name.
+            if re.fullmatch(r"[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+(/\S*)?", url):
+                url = "http://" + url
             if re.match(r"https?://[^\s/]+", url) and url.isascii():
                 return url
         return None
@@ -682,6 +687,8 @@ PLATFORM_DECISIONS = [
     "serve them later. A server whose newest captured answer for the extension refuses the query, newer "
     "than the answer proving its marker, stays out too (.ch \"Requests of this client are not permitted\"; "
     ".cx and .gs \"Server can't process your request.\"; .sm \"service unavailable\", all 2026).",
+    "A wording that the facts found in a registered answer the corpus does not keep fails, although "
+    "every kept answer agrees (.tn and its IDN: \"NO OBJECT FOUND!\" of whois.ati.tn).",
     "Registry-run zones under com and net (uk.com, us.com, br.com, ...) stay out although CentralNic's "
     "wording holds for them: the batch search sends every name ending in com or net to the com/net "
     "registry, which knows no such name and would call every one of them free.",
@@ -797,7 +804,8 @@ def write_coverage(builder, entries, version, fixture_rows):
     w("com and net are not listed: the program asks the com/net registry for their names, and the "
       "choosers list .com and .net first anyway, so entries for them would only repeat those items. "
       "No entry's page takes a domain name: the facts give no such page, so field 3 is the "
-      "registry's registration-services page and carries no \"%{DOMAIN}\".")
+      "registry's registration-services page (else its registry site, else IANA's page for the TLD, "
+      "which names the registry) and carries no \"%{DOMAIN}\".")
     w("")
     w("A marker that must hold a TAB (a server that separates label and value with TABs) writes "
       "each TAB as the two characters `\\t`; the program's table loader turns them back into TABs. "

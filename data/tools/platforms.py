@@ -172,7 +172,12 @@ class Platforms:
             wording = None
             if row and not row["marker"].startswith("("):
                 wording = platform_wording(row["marker"]) or self._line_wording(backend)
-            self.cache[backend] = self._prove(backend, wording) if wording else None
+            proof = self._prove(backend, wording) if wording else None
+            # The facts checked the wording on registered answers the corpus does not keep.
+            held = row.get("registered_answers_containing_marker", "0") if row else "0"
+            if proof and held.strip().isdigit() and int(held) > 0:
+                proof["failures"].append(f"{held} registered answers the facts checked")
+            self.cache[backend] = proof
         return self.cache[backend]
 
     def _texts(self, backend, wording=None):

@@ -67,6 +67,29 @@ class OrderTest(unittest.TestCase):
         self.assertEqual(left_out, {})
 
 
+class RegistrationPageTest(unittest.TestCase):
+    def test_fallbacks(self):
+        builder = build_table.Builder.__new__(build_table.Builder)
+
+        class Facts:
+            pages = {
+                "de": {"registration_services_url": "http://www.denic.de/", "icann_registry_site": "",
+                       "iana_page": "https://www.iana.org/domains/root/db/de.html"},
+                "lpl": {"registration_services_url": "", "icann_registry_site": "lplfinancial.lpl.com",
+                        "iana_page": "https://www.iana.org/domains/root/db/lpl.html"},
+                "su": {"registration_services_url": "", "icann_registry_site": "",
+                       "iana_page": "https://www.iana.org/domains/root/db/su.html"},
+                "xx": {"registration_services_url": "not a page", "icann_registry_site": "", "iana_page": ""},
+            }
+
+        builder.facts = Facts()
+        self.assertEqual(builder.registration_page("de"), "http://www.denic.de/")
+        self.assertEqual(builder.registration_page("lpl"), "http://lplfinancial.lpl.com")
+        self.assertEqual(builder.registration_page("su"), "https://www.iana.org/domains/root/db/su.html")
+        self.assertIsNone(builder.registration_page("xx"))
+        self.assertIsNone(builder.registration_page("zz"))
+
+
 class JudgeTest(unittest.TestCase):
     def test_same_rules_as_the_program(self):
         judge = build_table.AnswerJudge.not_registered
