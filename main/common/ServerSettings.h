@@ -11,9 +11,21 @@ struct ServerSettings {
     QString ArinServer = QStringLiteral("whois.arin.net");
     QString ApnicServer = QStringLiteral("whois.apnic.net");
     QString RipeServer = QStringLiteral("whois.ripe.net");
+    QString SupportAddress; // empty: "support@" + the vendor web server's host
+    QString GamePage = QStringLiteral("https://lichess.org/");
 
     static constexpr quint16 WhoisPort = 43;
     static constexpr quint16 HttpPort = 80;
 
-    QString PartnerRegistrarHost() const { return PartnerRegistrar.isEmpty() ? VendorServer : PartnerRegistrar; }
+    QString PartnerRegistrarHost() const {
+        return PartnerRegistrar.isEmpty() ? VendorServer : PartnerRegistrar;
+    }
+    QString SupportMailbox() const {
+        return SupportAddress.isEmpty() ? QStringLiteral("support@") + VendorServer : SupportAddress;
+    }
+    // The product's home page on the vendor web server ("/tarnlook/" or "/tarnlook").
+    QString HomePage(bool trailingSlash) const {
+        return QStringLiteral("http://") + VendorServer +
+               (trailingSlash ? QStringLiteral("/tarnlook/") : QStringLiteral("/tarnlook"));
+    }
 };

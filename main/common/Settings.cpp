@@ -1,8 +1,8 @@
 #include "main/common/Settings.h"
 
 #include "main/common/IniFile.h"
-#include "registry/Hivelode.h"
 #include "platform/Trim.h"
+#include "registry/Hivelode.h"
 
 #include <QRegularExpression>
 
@@ -14,7 +14,8 @@ using hivelode::hKey;
 using hivelode::RegDataType;
 
 QString readText(const char *value) {
-    const hivelode::Variant stored = hivelode::Registry.QueryValue(hKey::HKEY_CURRENT_USER, Settings::Key, value);
+    const hivelode::Variant stored =
+        hivelode::Registry.QueryValue(hKey::HKEY_CURRENT_USER, Settings::Key, value);
     if (!stored.IsString())
         return QString();
     return QString::fromStdString(stored.String());
@@ -24,7 +25,6 @@ void writeText(const QString &value, const QString &text) {
     hivelode::Registry.SetKeyValue(hKey::HKEY_CURRENT_USER, Settings::Key, value.toStdString(),
                                    hivelode::Variant(text.toStdString()), RegDataType::REG_SZ);
 }
-
 
 } // namespace
 
@@ -89,5 +89,9 @@ ServerSettings Settings::ReadServers(ServerSettings defaults) {
         defaults.VendorServer = vendor;
     if (!partner.isEmpty())
         defaults.PartnerRegistrar = partner;
+    if (const QString support = TrimBlanks(readText("SupportAddress")); !support.isEmpty())
+        defaults.SupportAddress = support;
+    if (const QString game = TrimBlanks(readText("GamePage")); !game.isEmpty())
+        defaults.GamePage = game;
     return defaults;
 }

@@ -14,6 +14,7 @@
 #include "main/status/frmBug.h"
 #include "main/status/frmStatus.h"
 #include "main/vendor/DataFileChoice.h"
+#include "main/window/HelpMenu.h"
 #include "main/window/VendorServices.h"
 #include "platform/Prompter.h"
 
@@ -134,6 +135,9 @@ void frmNewWhois::BindSubsystems() {
     m_vendor = std::make_unique<VendorServices>(VendorServices::Context{
         this, &m_menu, &m_setup.paths, &m_setup.servers, m_setup.prompter, m_setup.shell,
         [this] { return m_table.DataFileVersion(); }, [this] { ReloadExtensionTable(); }});
+    m_help = std::make_unique<HelpMenu>(HelpMenu::Context{this, &m_menu, m_tabs.Image1, m_setup.paths.ProgramFolder(),
+                                                          &m_setup.servers, m_setup.prompter, m_setup.shell,
+                                                          &m_errorHandler});
     m_ipLookup->SetTabSelector([this] { m_tabs.SSTab1->setCurrentIndex(MainTabs::IpLookupTab); });
     StartIpLookup = [this] { m_ipLookup->cmdSearch2_Click(); };
     connect(this, &frmNewWhois::ShownTabChanged, m_ipTab.get(),

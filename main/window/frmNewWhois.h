@@ -35,6 +35,7 @@ class IpLookup;
 class IpLookupTab;
 class WhoisLookupTab;
 class VendorServices;
+class HelpMenu;
 class QAbstractButton;
 class QKeyEvent;
 
@@ -95,6 +96,7 @@ public:
     // choosers and the list's click-to-rename memory start over.
     void ReloadExtensionTable();
     VendorServices &Vendor() { return *m_vendor; }
+    HelpMenu &Help() { return *m_help; }
 
     // Height of the window in twips, from the tab control, the menu bar, the caption
     // and the dialog frame.
@@ -161,6 +163,7 @@ private:
     std::unique_ptr<IpLookup> m_ipLookup;
     std::unique_ptr<IpLookupTab> m_ipTab;
     std::unique_ptr<VendorServices> m_vendor;
+    std::unique_ptr<HelpMenu> m_help;
     int m_shownTab = 0;
     bool m_ending = false;
 };

@@ -4,6 +4,7 @@
 #include "main/window/frmNewWhois.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/Shell.h"
+#include "tests/support/BatchTestKit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,7 +23,7 @@ struct MainWindowHarness {
 
     QTemporaryDir dir;
     platform::ScriptedPrompter prompter;
-    platform::Shell shell{QString()};
+    RecordingShell shell{dir.path()}; // opens nothing, records what it was asked to open
     Settings settings{dir.filePath("tarnlook.ini")};
     ServerSettings servers;
     int ended = 0;

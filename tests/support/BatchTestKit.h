@@ -7,11 +7,11 @@
 #include "main/batch/BatchSearch.h"
 #include "main/batch/DomainSearch.h"
 #include "main/batch/SearchList.h"
+#include "main/common/ServerSettings.h"
+#include "main/common/SharedState.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/GeneralError.h"
 #include "main/status/StatusLog.h"
-#include "main/common/ServerSettings.h"
-#include "main/common/SharedState.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/Shell.h"
 
@@ -34,7 +34,7 @@ public:
 // Records the addresses handed to the desktop instead of opening them.
 class RecordingShell final : public platform::Shell {
 public:
-    RecordingShell() : platform::Shell(QString()) {}
+    explicit RecordingShell(QString programFolder = QString()) : platform::Shell(std::move(programFolder)) {}
     QStringList opened;
 
 protected:

@@ -1,0 +1,208 @@
+// Builds the program's documents at build time: the product manual with pictures of
+// the real windows (drawn offscreen from the current code) and the licence, as PDF
+// (and the licence also as RTF), with Qt's own text layout and PDF writer.
+//
+//   make_documents --data DIR --manual FILE.md --license FILE --out DIR --images DIR
+
+#include "main/common/ServerSettings.h"
+#include "main/status/frmStatus.h"
+#include "main/vendor/frmRegistrars.h"
+#include "main/vendor/frmUpgrade.h"
+#include "main/window/MainTabs.h"
+#include "main/window/frmAbout.h"
+#include "main/window/frmNewWhois.h"
+#include "platform/Paths.h"
+#include "platform/ScriptedPrompter.h"
+#include "platform/Shell.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <cstdio>
+
+namespace {
+
+class NoErrors final : public GeneralErrorHandler {
+public:
+    void GeneralError(const ProgramError &error, const QString &procName, const QString &) override {
+        std::fprintf(stderr, "make_documents: %s: %s\n", qPrintable(procName), qPrintable(error.description));
+    }
+};
+
+bool save(QWidget &window, const QString &folder, const QString &name, QMap<QString, QImage> &images) {
+    window.show();
+    QApplication::processEvents();
+    const QImage image = window.grab().toImage();
+    images.insert(name, image);
+    return image.save(QDir(folder).filePath(name));
+}
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "make_documents: cannot read %s\n", qPrintable(path));
+        return {};
+    }
+    return file.readAll();
+}
+
+bool writePdf(QTextDocument &document, const QString &path, const QString &title) {
+    QPdfWriter writer(path);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Tarnlook " TARNLOOK_VERSION));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    writer.setResolution(300);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(10);
+    document.setDefaultFont(font);
+    document.print(&writer);
+    return QFileInfo(path).size() > 0;
+}
+
+// Plain text as RTF: the characters RTF gives a meaning escaped, anything outside
+// ASCII as a Unicode escape, each line a paragraph.
+QByteArray rtfOf(const QString &text) {
+    QByteArray out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20\n";
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        for (const QChar c : line) {
+            if (c == u'\\' || c == u'{' || c == u'}')
+                out += '\\' + QByteArray(1, char(c.unicode()));
+            else if (c.unicode() < 128)
+                out += char(c.unicode());
+            else
+                out += "\\u" + QByteArray::number(qint16(c.unicode())) + '?';
+        }
+        out += "\\par\n";
+    }
+    return out + "}\n";
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HIVELODE_HOME", home.filePath(QStringLiteral("hive")).toLocal8Bit());
+    QApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Shipped data files."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption manual(QStringLiteral("manual"), QStringLiteral("The manual's Markdown."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption license(QStringLiteral("license"), QStringLiteral("The licence text."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Where the documents go."),
+                                 QStringLiteral("DIR"));
+    const QCommandLineOption imagesDir(QStringLiteral("images"), QStringLiteral("Where the pictures go."),
+                                       QStringLiteral("DIR"));
+    parser.addOptions({data, manual, license, out, imagesDir});
+    parser.process(app);
+    for (const QCommandLineOption &option : {data, manual, license, out, imagesDir}) {
+        if (!parser.isSet(option)) {
+            std::fprintf(stderr, "make_documents: --%s is missing\n", qPrintable(option.names().first()));
+            return 2;
+        }
+    }
+    QDir().mkpath(parser.value(out));
+    QDir().mkpath(parser.value(imagesDir));
+
+    // A program folder of its own, with the shipped files, so the windows show what a
+    // fresh installation shows.
+    QTemporaryDir program;
+    for (const char *name : {"domains42.tlr", "services.txt", "registrars2.tlx"})
+        QFile::copy(QDir(parser.value(data)).filePath(QString::fromLatin1(name)),
+                    program.filePath(QString::fromLatin1(name)));
+
+    platform::ScriptedPrompter prompter;
+    platform::Shell shell(program.path());
+    NoErrors errors;
+    const ServerSettings servers;
+    frmNewWhois::Setup setup{platform::Paths(program.path(), program.filePath(QStringLiteral("user"))),
+                             &prompter,
+                             &shell,
+                             servers,
+                             nullptr,
+                             [] { return false; },
+                             [] {}};
+    setup.startVendorFetches = false;
+    frmNewWhois window(std::move(setup));
+    window.Start(QString());
+    window.show();
+
+    const QString pictures = parser.value(imagesDir);
+    QMap<QString, QImage> images;
+    bool ok = true;
+    const MainTabs &tabs = window.Tabs();
+    tabs.SSTab1->setCurrentIndex(MainTabs::DomainSearchTab);
+    tabs.Text1->setEditText(QStringLiteral("example"));
+    tabs.Command3->click();
+    tabs.Text1->setEditText(QStringLiteral("tarnlook"));
+    tabs.Command3->click();
+    ok &= save(window, pictures, QStringLiteral("domain-search.png"), images);
+    tabs.SSTab1->setCurrentIndex(MainTabs::WhoisLookupTab);
+    ok &= save(window, pictures, QStringLiteral("whois-lookup.png"), images);
+    tabs.SSTab1->setCurrentIndex(MainTabs::IpLookupTab);
+    ok &= save(window, pictures, QStringLiteral("ip-lookup.png"), images);
+    ok &= save(window.StatusWindow(), pictures, QStringLiteral("status-log.png"), images);
+    frmRegistrars registrars(program.path(), shell, errors, &window);
+    ok &= save(registrars, pictures, QStringLiteral("registrars.png"), images);
+    frmAbout about(prompter, shell, servers, &window);
+    ok &= save(about, pictures, QStringLiteral("about.png"), images);
+    frmUpgrade upgrade(prompter, shell, servers.VendorServer, &window);
+    ok &= save(upgrade, pictures, QStringLiteral("upgrade.png"), images);
+    if (!ok) {
+        std::fprintf(stderr, "make_documents: a window picture could not be saved in %s\n",
+                     qPrintable(pictures));
+        return 1;
+    }
+
+    QString markdown = QString::fromUtf8(readAll(parser.value(manual)));
+    if (markdown.isEmpty())
+        return 1;
+    markdown.replace(QStringLiteral("@VERSION@"), QStringLiteral(TARNLOOK_VERSION));
+    QTextDocument manualDocument;
+    // Every picture the text names must be one of the windows drawn above.
+    static const QRegularExpression pictureRef(QStringLiteral("!\\[[^\\]]*\\]\\(([^)]+)\\)"));
+    for (auto match = pictureRef.globalMatch(markdown); match.hasNext();) {
+        const QString name = match.next().captured(1);
+        if (!images.contains(name)) {
+            std::fprintf(stderr, "make_documents: the manual names %s, which is not drawn\n",
+                         qPrintable(name));
+            return 1;
+        }
+    }
+    manualDocument.setMarkdown(markdown);
+    // After the text: setting it clears the document's resources.
+    for (auto it = images.cbegin(); it != images.cend(); ++it)
+        manualDocument.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+    const QString outDir = parser.value(out);
+    if (!writePdf(manualDocument, QDir(outDir).filePath(QStringLiteral("manual.pdf")),
+                  QStringLiteral("Tarnlook Product Manual")))
+        return 1;
+
+    const QString licenseText = QString::fromUtf8(readAll(parser.value(license)));
+    if (licenseText.isEmpty())
+        return 1;
+    QTextDocument licenseDocument;
+    licenseDocument.setPlainText(licenseText);
+    if (!writePdf(licenseDocument, QDir(outDir).filePath(QStringLiteral("license.pdf")),
+                  QStringLiteral("Tarnlook License Agreement")))
+        return 1;
+    QFile rtf(QDir(outDir).filePath(QStringLiteral("license.rtf")));
+    if (!rtf.open(QIODevice::WriteOnly | QIODevice::Truncate) || rtf.write(rtfOf(licenseText)) < 0)
+        return 1;
+    return 0;
+}
