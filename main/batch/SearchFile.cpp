@@ -43,7 +43,12 @@ QByteArray Text(const SearchListModel &list) {
 
 QList<SearchRow> Parse(const QByteArray &bytes) {
     QList<SearchRow> rows;
-    const QString text = TrimBlanks(decode(bytes));
+    QString text = decode(bytes);
+    // A file without a single CR LF was written with bare LF line ends, as Linux tools
+    // write text: its LFs are its line ends. Any CR LF makes the file a CR LF file.
+    if (!text.contains(kLineEnd))
+        text.replace(QLatin1Char('\n'), kLineEnd);
+    text = TrimBlanks(text);
     const QStringList records = text.split(kRecordEnd);
     for (const QString &record : records) {
         if (record.isEmpty())
@@ -67,20 +72,30 @@ QList<SearchRow> Parse(const QByteArray &bytes) {
     return rows;
 }
 
-bool Write(const QString &path, const SearchListModel &list, QString *error) {
+bool WriteWhole(const QString &path, const QByteArray &bytes, QString *error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const auto fail = [&] {
         if (error)
             *error = file.errorString();
         return false;
-    }
-    file.write(Text(list));
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
+    // A write that fails while buffered shows only here; the temporary file is then
+    // dropped instead of replacing the target short.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        fail();
+        file.cancelWriting();
+        file.commit();
         return false;
     }
+    if (!file.commit())
+        return fail();
     return true;
+}
+
+bool Write(const QString &path, const SearchListModel &list, QString *error) {
+    return WriteWhole(path, Text(list), error);
 }
 
 bool Read(const QString &path, QList<SearchRow> *rows, QString *error) {

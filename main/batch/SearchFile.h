@@ -17,12 +17,17 @@ namespace SearchFile {
 QByteArray Text(const SearchListModel &list);
 
 // The rows a search file holds, in file order: no add index, no tag, availability
-// only where the record gave one.
+// only where the record gave one. A file with bare LF line ends (no CR LF anywhere)
+// is read line by line in the same way.
 QList<SearchRow> Parse(const QByteArray &bytes);
 
 // File forms of the two; false with a reason when the file cannot be read or written.
 // A file is replaced whole or not at all.
 bool Write(const QString &path, const SearchListModel &list, QString *error);
 bool Read(const QString &path, QList<SearchRow> *rows, QString *error);
+
+// Replaces a file whole or not at all: the bytes go to a temporary file beside it that
+// takes its place once completely written. Also used for the answer text files.
+bool WriteWhole(const QString &path, const QByteArray &bytes, QString *error);
 
 } // namespace SearchFile

@@ -4,6 +4,7 @@
 #include "main/batch/DomainSearchTab.h"
 #include "main/batch/SearchFile.h"
 #include "main/batch/SearchList.h"
+#include "main/files/FileCommands.h"
 #include "main/iplookup/IpLookup.h"
 #include "main/iplookup/IpLookupTab.h"
 #include "main/lookup/DomainLookup.h"
@@ -13,6 +14,8 @@
 #include "main/status/frmStatus.h"
 #include "main/common/Settings.h"
 #include "main/common/Twips.h"
+#include "platform/FileDialogs.h"
+#include "platform/Printer.h"
 #include "platform/Prompter.h"
 
 #include <QAbstractButton>
@@ -130,6 +133,7 @@ void frmNewWhois::BindSubsystems() {
     StartIpLookup = [this] { m_ipLookup->cmdSearch2_Click(); };
     connect(this, &frmNewWhois::ShownTabChanged, m_ipTab.get(),
             [this](int tab) { m_ipTab->TabShown(tab == MainTabs::IpLookupTab); });
+    BindFileMenu();
 }
 
 void frmNewWhois::LookUpFromList(const QString &name, const QString &extension) {

@@ -2,6 +2,8 @@
 
 #include "main/common/Settings.h"
 #include "main/window/frmNewWhois.h"
+#include "platform/FileDialogs.h"
+#include "platform/RecordingPrinter.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/Shell.h"
 
@@ -11,7 +13,8 @@
 #include <memory>
 
 // A main window over a temporary program folder and a temporary settings store
-// (HIVELODE_HOME), with a scripted prompter and a record of how the program ended.
+// (HIVELODE_HOME), with a scripted prompter, scripted file dialogs, a recording printer
+// and a record of how the program ended.
 // Windows made one after another on the same harness see the same stored settings,
 // as a restart would.
 struct MainWindowHarness {
@@ -22,6 +25,8 @@ struct MainWindowHarness {
 
     QTemporaryDir dir;
     platform::ScriptedPrompter prompter;
+    platform::ScriptedFileDialogs dialogs;
+    platform::RecordingPrinter printer;
     platform::Shell shell{QString()};
     Settings settings{dir.filePath("tarnlook.ini")};
     ServerSettings servers;
@@ -50,7 +55,9 @@ struct MainWindowHarness {
                                  servers,
                                  &settings,
                                  [this] { return otherCopy; },
-                                 [this] { ++ended; }};
+                                 [this] { ++ended; },
+                                 &dialogs,
+                                 &printer};
         window = std::make_unique<frmNewWhois>(std::move(setup));
     }
 
