@@ -2,6 +2,7 @@
 #include "main/files/FileCommands.h"
 #include "main/iplookup/IpLookup.h"
 #include "main/lookup/DomainLookup.h"
+#include "platform/QtFileDialogs.h"
 #include "tests/gui/MainWindowHarness.h"
 #include "tests/support/FakeWhoisServer.h"
 
@@ -97,6 +98,8 @@ private slots:
     void printPerTab();
     void whoisPrintWithEmptyAnswer();
     void whoisPrintDuringARunOnlyBeeps();
+    void dialogFilters_data();
+    void dialogFilters();
 };
 
 void TestFileMenu::exportDialogSettingsAndRememberedName() {
@@ -364,6 +367,21 @@ void TestFileMenu::whoisPrintDuringARunOnlyBeeps() {
     QVERIFY(w.window->Shared().ListBusy);
     QVERIFY(w.t().cmdSearch->isEnabled());
     w.window->Shared().ListBusy = false;
+}
+
+void TestFileMenu::dialogFilters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("nameFilters");
+    QTest::newRow("searches") << "Tarnlook Searches (*.tl)|*.tl" << QStringList{"Tarnlook Searches (*.tl)"};
+    QTest::newRow("text, all files") << "Text Files (*.txt)|*.txt|All Files|*.*"
+                                     << QStringList{"Text Files (*.txt)", "All Files (*)"};
+    QTest::newRow("several patterns") << "Lists|*.tl;*.txt" << QStringList{"Lists (*.tl *.txt)"};
+    QTest::newRow("dangling description") << "Odd|" << QStringList{"Odd ()"};
+}
+
+void TestFileMenu::dialogFilters() {
+    QFETCH(QString, filter);
+    QTEST(platform::QtFileDialogs::NameFilters(filter), "nameFilters");
 }
 
 QTEST_MAIN(TestFileMenu)

@@ -1,9 +1,11 @@
+#include "main/batch/SearchFile.h"
 #include "main/files/FileCommands.h"
 #include "main/files/PrintLayouts.h"
 #include "platform/FileDialogs.h"
 #include "platform/RecordingPrinter.h"
 #include "tests/support/BatchTestKit.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using platform::RecordingPrinter;
@@ -72,6 +74,10 @@ private slots:
     void whoisPrintRefusedWhileBusy();
     void printerLinesFollowLineEnds_data();
     void printerLinesFollowLineEnds();
+    void exportOfTheList_data();
+    void exportOfTheList();
+    void answerFileText_data();
+    void answerFileText();
 };
 
 void TestFileCommands::tableColumnsAndRules() {
@@ -374,6 +380,61 @@ void TestFileCommands::printerLinesFollowLineEnds() {
     QFETCH(QStringList, lines);
     QCOMPARE(printer.CurrentY(), int(lines.size()) * RecordingPrinter::LineHeightOf(printer.Font()));
     QCOMPARE(printer.CurrentX(), 0);
+}
+
+void TestFileCommands::exportOfTheList_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("busyBefore");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("written") << 2 << false << "out.tl" << 0 << "";
+    QTest::newRow("written during a run") << 2 << true << "out.tl" << 0 << "";
+    QTest::newRow("empty list beeps") << 0 << false << "out.tl" << 1 << "";
+    QTest::newRow("empty list during a run beeps") << 0 << true << "out.tl" << 1 << "";
+    QTest::newRow("folder missing") << 2 << false << "no/such/out.tl" << 0 << "mnuFileExport1_Click()";
+    QTest::newRow("folder missing during a run")
+        << 2 << true << "no/such/out.tl" << 0 << "mnuFileExport1_Click()";
+}
+
+void TestFileCommands::exportOfTheList() {
+    QFETCH(int, rows);
+    QFETCH(bool, busyBefore);
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    Files f;
+    f.kit.search.Model().AddRows(numberedRows(rows), true);
+    f.kit.shared.ListBusy = busyBefore;
+    const QString path = dir.filePath(file);
+    f.dialogs.Script({path});
+    f.files.mnuFileExport_Click();
+
+    QCOMPARE(f.kit.shared.ListBusy, busyBefore);
+    QTEST(f.kit.beeps, "beeps");
+    QFETCH(QString, error);
+    QCOMPARE(f.kit.errors.calls.size(), error.isEmpty() ? 0 : 1);
+    if (!error.isEmpty()) {
+        QCOMPARE(f.kit.errors.calls.first().procName, error);
+        QCOMPARE(f.kit.errors.calls.first().extraInfo, QString());
+    }
+    QFile written(path);
+    QCOMPARE(written.exists(), rows > 0 && error.isEmpty());
+    if (written.open(QIODevice::ReadOnly))
+        QCOMPARE(written.readAll(), SearchFile::Text(f.kit.search.Model()));
+}
+
+void TestFileCommands::answerFileText_data() {
+    QTest::addColumn<QByteArray>("box");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("CR CR LF of a lookup") << QByteArray("a\r\r\nb\r\r\n") << QByteArray("a\r\nb\r\n\r\n");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("empty box") << QByteArray() << QByteArray("\r\n");
+    QTest::newRow("8-bit bytes kept") << QByteArray("M\xFCnchen") << QByteArray("M\xFCnchen\r\n");
+}
+
+void TestFileCommands::answerFileText() {
+    QFETCH(QByteArray, box);
+    QTEST(FileCommands::AnswerFileText(box), "file");
 }
 
 QTEST_GUILESS_MAIN(TestFileCommands)
