@@ -2,6 +2,7 @@
 #include "cli/CliOptions.h"
 #include "cli/IpCommand.h"
 #include "cli/UpdateCommand.h"
+#include "cli/PrintCommand.h"
 #include "cli/WhoisCommand.h"
 
 namespace cli {
@@ -12,6 +13,7 @@ const QList<Subcommand> &Subcommands() {
         CheckSubcommand(),
         IpSubcommand(),
         UpdateSubcommand(),
+        PrintSubcommand(),
     };
     return commands;
 }

@@ -1,5 +1,7 @@
 #include "cli/WhoisCommand.h"
 
+#include "cli/PrintCommand.h"
+
 #include "main/lookup/AnswerText.h"
 #include "main/lookup/DomainLookup.h"
 #include "main/lookup/ExtensionTable.h"
@@ -11,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+
+#include <algorithm>
 
 namespace cli {
 
@@ -24,6 +28,8 @@ int RunWhois(const QStringList &arguments) {
     parser.addPositionalArgument(QStringLiteral("EXTENSION"),
                                  QStringLiteral("The extension chooser's item (default .com)."),
                                  QStringLiteral("[EXTENSION]"));
+    const PdfOptions pdf;
+    pdf.AddTo(parser);
     CommonOptions options;
     if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
         return status;
@@ -77,14 +83,20 @@ int RunWhois(const QStringList &arguments) {
         loop.exec();
 
     PrintOut(ResultForTerminal(state.result));
-    return prompter.Shown() ? ExitMessage : ExitDone;
+    const int status = prompter.Shown() ? ExitMessage : ExitDone;
+    // The answer box printed as the Whois Lookup tab prints it.
+    if (parser.isSet(pdf.pdf))
+        return std::max(status, RunPrintHelper(QStringLiteral("--answer"), QStringLiteral("-"), parser, pdf,
+                                               state.result));
+    return status;
 }
 
 } // namespace
 
 Subcommand WhoisCommand() {
     return {
-        QStringLiteral("whois"), QStringLiteral("whois [--data-dir DIR] [--log] NAME [EXTENSION]"),
+        QStringLiteral("whois"),
+        QStringLiteral("whois [--data-dir DIR] [--log] [--pdf OUT.pdf [--paper NAME]] NAME [EXTENSION]"),
         QStringLiteral("Looks a domain name up as the Whois Lookup tab does and prints the answer it shows."),
         RunWhois};
 }

@@ -1,5 +1,7 @@
 #include "main/batch/SearchFile.h"
 
+#include "main/common/ReplaceFileWhole.h"
+
 #include "main/batch/DomainNames.h"
 
 #include <QFile>
@@ -43,7 +45,12 @@ QByteArray Text(const SearchListModel &list) {
 
 QList<SearchRow> Parse(const QByteArray &bytes) {
     QList<SearchRow> rows;
-    const QString text = TrimBlanks(decode(bytes));
+    QString text = decode(bytes);
+    // A file without a single CR LF was written with bare LF line ends, as Linux tools
+    // write text: its LFs are its line ends. Any CR LF makes the file a CR LF file.
+    if (!text.contains(kLineEnd))
+        text.replace(QLatin1Char('\n'), kLineEnd);
+    text = TrimBlanks(text);
     const QStringList records = text.split(kRecordEnd);
     for (const QString &record : records) {
         if (record.isEmpty())
@@ -68,19 +75,7 @@ QList<SearchRow> Parse(const QByteArray &bytes) {
 }
 
 bool Write(const QString &path, const SearchListModel &list, QString *error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.write(Text(list));
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return ReplaceFileWhole(path, Text(list), error);
 }
 
 bool Read(const QString &path, QList<SearchRow> *rows, QString *error) {

@@ -17,7 +17,8 @@ namespace SearchFile {
 QByteArray Text(const SearchListModel &list);
 
 // The rows a search file holds, in file order: no add index, no tag, availability
-// only where the record gave one.
+// only where the record gave one. A file with bare LF line ends (no CR LF anywhere)
+// is read line by line in the same way.
 QList<SearchRow> Parse(const QByteArray &bytes);
 
 // File forms of the two; false with a reason when the file cannot be read or written.

@@ -1,7 +1,7 @@
 #include "main/vendor/DataFileDownload.h"
 
 #include "main/lookup/ExtensionTable.h"
-#include "main/vendor/AtomicWrite.h"
+#include "main/common/ReplaceFileWhole.h"
 #include "main/vendor/ReplyReader.h"
 #include "platform/Trim.h"
 

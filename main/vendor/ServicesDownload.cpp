@@ -1,6 +1,6 @@
 #include "main/vendor/ServicesDownload.h"
 
-#include "main/vendor/AtomicWrite.h"
+#include "main/common/ReplaceFileWhole.h"
 #include "main/vendor/ReplyReader.h"
 #include "main/vendor/ServicesFile.h"
 

@@ -6,6 +6,7 @@
 #include "main/batch/SearchList.h"
 #include "main/common/Settings.h"
 #include "main/common/Twips.h"
+#include "main/files/FileCommands.h"
 #include "main/iplookup/IpLookup.h"
 #include "main/iplookup/IpLookupTab.h"
 #include "main/lookup/DomainLookup.h"
@@ -16,6 +17,8 @@
 #include "main/vendor/DataFileChoice.h"
 #include "main/window/HelpMenu.h"
 #include "main/window/VendorServices.h"
+#include "platform/FileDialogs.h"
+#include "platform/Printer.h"
 #include "platform/Prompter.h"
 
 #include <QAbstractButton>
@@ -135,13 +138,14 @@ void frmNewWhois::BindSubsystems() {
     m_vendor = std::make_unique<VendorServices>(VendorServices::Context{
         this, &m_menu, &m_setup.paths, &m_setup.servers, m_setup.prompter, m_setup.shell,
         [this] { return m_table.DataFileVersion(); }, [this] { ReloadExtensionTable(); }});
-    m_help = std::make_unique<HelpMenu>(HelpMenu::Context{this, &m_menu, m_tabs.Image1, m_setup.paths.ProgramFolder(),
-                                                          &m_setup.servers, m_setup.prompter, m_setup.shell,
-                                                          &m_errorHandler});
+    m_help = std::make_unique<HelpMenu>(HelpMenu::Context{this, &m_menu, m_tabs.Image1,
+                                                          m_setup.paths.ProgramFolder(), &m_setup.servers,
+                                                          m_setup.prompter, m_setup.shell, &m_errorHandler});
     m_ipLookup->SetTabSelector([this] { m_tabs.SSTab1->setCurrentIndex(MainTabs::IpLookupTab); });
     StartIpLookup = [this] { m_ipLookup->cmdSearch2_Click(); };
     connect(this, &frmNewWhois::ShownTabChanged, m_ipTab.get(),
             [this](int tab) { m_ipTab->TabShown(tab == MainTabs::IpLookupTab); });
+    BindFileMenu();
 }
 
 void frmNewWhois::LookUpFromList(const QString &name, const QString &extension) {

@@ -20,6 +20,8 @@
 #include <functional>
 
 namespace platform {
+class FileDialogs;
+class Printer;
 class Prompter;
 class Shell;
 } // namespace platform
@@ -30,6 +32,7 @@ class Shell;
 class DomainLookup;
 class DomainSearch;
 class DomainSearchTab;
+class FileCommands;
 class frmStatus;
 class IpLookup;
 class IpLookupTab;
@@ -53,6 +56,9 @@ public:
         std::function<bool()> anotherCopyRunning = [] { return false; };
         // Ends the program at once; no further window events run.
         std::function<void()> endProgram;
+        // The File menu's dialogs and printer; none: the desktop's dialogs and printers.
+        platform::FileDialogs *fileDialogs = nullptr;
+        platform::Printer *printer = nullptr;
         // Whether the load step starts the fetches from the vendor web server.
         bool startVendorFetches = true;
     };
@@ -82,6 +88,7 @@ public:
     IpLookup &IpLookupEngine() { return *m_ipLookup; }
     DomainLookup &DomainLookupEngine() { return *m_domainLookup; }
     DomainSearch &DomainSearchEngine() { return *m_domainSearch; }
+    FileCommands &Files() { return *m_files; }
     const MainTabs &Tabs() const { return m_tabs; }
     const MainMenu &Menu() const { return m_menu; }
     QPushButton *DefaultButton() const { return m_defaultButton; }
@@ -123,6 +130,7 @@ protected:
 private:
     QAbstractButton *ButtonForMnemonic(const QKeyEvent *event) const;
     void BindSubsystems();
+    void BindFileMenu(); // FileMenuBinding.cpp
     void LookUpFromList(const QString &name, const QString &extension);
     void ImportSearch(const QString &path);
     void Form_Load();
@@ -162,6 +170,9 @@ private:
     std::unique_ptr<WhoisLookupTab> m_whoisTab;
     std::unique_ptr<IpLookup> m_ipLookup;
     std::unique_ptr<IpLookupTab> m_ipTab;
+    std::unique_ptr<platform::FileDialogs> m_ownFileDialogs;
+    std::unique_ptr<platform::Printer> m_ownPrinter;
+    std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<VendorServices> m_vendor;
     std::unique_ptr<HelpMenu> m_help;
     int m_shownTab = 0;

@@ -168,7 +168,8 @@ void TestWhoisCli::usageErrors() {
     QCOMPARE(run.status, 2);
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.contains(complaint), run.err.constData());
-    QVERIFY(run.err.contains("usage: tarnlook-cli whois [--data-dir DIR] [--log] NAME [EXTENSION]\n"));
+    QVERIFY(run.err.contains("usage: tarnlook-cli whois [--data-dir DIR] [--log] [--pdf OUT.pdf [--paper "
+                             "NAME]] NAME [EXTENSION]\n"));
     QTest::qWait(20);
     CheckServers({{kRegistry, {}, {}}, {kDenic, {}, {}}}, fakes);
 }
@@ -176,7 +177,8 @@ void TestWhoisCli::usageErrors() {
 void TestWhoisCli::helpAndVersion() {
     const Run help = runCli({"whois", "--help"});
     QCOMPARE(help.status, 0);
-    QVERIFY(help.out.startsWith("usage: tarnlook-cli whois [--data-dir DIR] [--log] NAME [EXTENSION]\n"));
+    QVERIFY(help.out.startsWith("usage: tarnlook-cli whois [--data-dir DIR] [--log] [--pdf OUT.pdf [--paper "
+                                "NAME]] NAME [EXTENSION]\n"));
     QVERIFY(help.out.contains("--data-dir"));
     QCOMPARE(help.err, QByteArray());
 
@@ -186,7 +188,8 @@ void TestWhoisCli::helpAndVersion() {
 
     const Run overview = runCli({"--help"});
     QCOMPARE(overview.status, 0);
-    QVERIFY(overview.out.contains("tarnlook-cli whois [--data-dir DIR] [--log] NAME [EXTENSION]"));
+    QVERIFY(overview.out.contains(
+        "tarnlook-cli whois [--data-dir DIR] [--log] [--pdf OUT.pdf [--paper NAME]] NAME [EXTENSION]"));
 }
 
 QTEST_GUILESS_MAIN(TestWhoisCli)

@@ -2,6 +2,8 @@
 
 #include "main/common/Settings.h"
 #include "main/window/frmNewWhois.h"
+#include "platform/FileDialogs.h"
+#include "platform/RecordingPrinter.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/Shell.h"
 #include "tests/support/BatchTestKit.h"
@@ -12,7 +14,8 @@
 #include <memory>
 
 // A main window over a temporary program folder and a temporary settings store
-// (HIVELODE_HOME), with a scripted prompter and a record of how the program ended.
+// (HIVELODE_HOME), with a scripted prompter, scripted file dialogs, a recording printer
+// and a record of how the program ended.
 // Windows made one after another on the same harness see the same stored settings,
 // as a restart would.
 struct MainWindowHarness {
@@ -23,6 +26,8 @@ struct MainWindowHarness {
 
     QTemporaryDir dir;
     platform::ScriptedPrompter prompter;
+    platform::ScriptedFileDialogs dialogs;
+    platform::RecordingPrinter printer;
     RecordingShell shell{dir.path()}; // opens nothing, records what it was asked to open
     Settings settings{dir.filePath("tarnlook.ini")};
     ServerSettings servers;
@@ -52,7 +57,9 @@ struct MainWindowHarness {
                                  servers,
                                  &settings,
                                  [this] { return otherCopy; },
-                                 [this] { ++ended; }};
+                                 [this] { ++ended; },
+                                 &dialogs,
+                                 &printer};
         setup.startVendorFetches = vendorFetches;
         window = std::make_unique<frmNewWhois>(std::move(setup));
     }

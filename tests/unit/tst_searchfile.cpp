@@ -73,8 +73,16 @@ void TestSearchFile::read_data() {
         << QByteArray("a.com\r\nNo\r\nextra\r\n") << QStringList{"a.com|No"};
     QTest::newRow("availability kept as written")
         << QByteArray("a.com\r\nmaybe later") << QStringList{"a.com|maybe later"};
-    QTest::newRow("bare LF is one row")
-        << QByteArray("a.com\nYes\n\nb.com\nNo\n") << QStringList{"a.com\nYes\n\nb.com\nNo\n|<none>"};
+    // Bare LF line ends, as Linux tools write text, read as CR LF ones.
+    QTest::newRow("bare LF") << QByteArray("a.com\nYes\n\nb.com\nNo\n")
+                             << QStringList{"a.com|Yes", "b.com|No"};
+    QTest::newRow("bare LF, record begins with a line break")
+        << QByteArray("a.com\n\n\nb.com\nYes\n") << QStringList{"a.com|<none>", "b.com|<none>"};
+    QTest::newRow("bare LF, name only")
+        << QByteArray("a.com\n\nb.com\n") << QStringList{"a.com|<none>", "b.com|"};
+    // One CR LF makes it a CR LF file: its bare LFs stay inside the names.
+    QTest::newRow("mixed: CR LF file with a stray LF")
+        << QByteArray("a.com\r\nYes\r\n\r\nb\n.com\r\nNo") << QStringList{"a.com|Yes", "b\n.com|No"};
     QTest::newRow("empty records skipped")
         << QByteArray("\r\n\r\n\r\n\r\na.com\r\nNo") << QStringList{"a.com|No"};
     QTest::newRow("empty file") << QByteArray() << QStringList{};

@@ -1,0 +1,209 @@
+#include "main/files/FileCommands.h"
+
+#include "main/common/ReplaceFileWhole.h"
+
+#include "main/batch/DomainSearch.h"
+#include "main/batch/ListErrors.h"
+#include "main/batch/SearchFile.h"
+#include "main/batch/SearchList.h"
+#include "main/common/SharedState.h"
+#include "main/files/PrintLayouts.h"
+#include "main/lookup/AnswerText.h"
+#include "main/status/GeneralError.h"
+#include "main/status/StatusLog.h"
+#include "platform/Printer.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+namespace {
+
+// Holds ListBusy set and gives it back as it was, so that a search run that set it
+// keeps it.
+class ListBusyHold {
+public:
+    explicit ListBusyHold(SharedState &shared) : m_shared(shared), m_was(shared.ListBusy) {
+        m_shared.ListBusy = true;
+    }
+    ~ListBusyHold() { m_shared.ListBusy = m_was; }
+    ListBusyHold(const ListBusyHold &) = delete;
+    ListBusyHold &operator=(const ListBusyHold &) = delete;
+
+private:
+    SharedState &m_shared;
+    bool m_was;
+};
+
+// Keeps a document open until it is ended; a failure drops what was drawn.
+class DocumentHold {
+public:
+    explicit DocumentHold(platform::Printer &printer) : m_printer(printer) {}
+    ~DocumentHold() {
+        if (!m_ended)
+            m_printer.AbortDoc();
+    }
+    void Ended() { m_ended = true; }
+    DocumentHold(const DocumentHold &) = delete;
+    DocumentHold &operator=(const DocumentHold &) = delete;
+
+private:
+    platform::Printer &m_printer;
+    bool m_ended = false;
+};
+
+ProgramError fileError(const QString &path, const QString &reason) {
+    const qint32 number = QFile::exists(path) ? 75 : 53;
+    const QString what =
+        number == 53 ? QStringLiteral("File not found") : QStringLiteral("Path/File access error");
+    return {number, QStringLiteral("%1: %2 (%3)").arg(what, path, reason)};
+}
+
+void writeWholeFile(const QString &path, const QByteArray &bytes) {
+    QString reason;
+    if (!ReplaceFileWhole(path, bytes, &reason))
+        throw FileError({75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, reason)});
+}
+
+} // namespace
+
+FileCommands::FileCommands(FileServices services, FileSources sources)
+    : m_services(std::move(services)), m_sources(std::move(sources)), m_commonDialog1(m_services.dialogs),
+      m_cdlWhois(m_services.dialogs) {
+    m_cdlWhois.DialogTitle = QStringLiteral("Export");
+    m_cdlWhois.Filter = CommonDialog::TextFilter();
+    m_cdlWhois.Flags = platform::FileDialogs::OverwritePrompt | platform::FileDialogs::HideReadOnly;
+}
+
+void FileCommands::guarded(const QString &procName, const std::function<void()> &work) {
+    try {
+        work();
+    } catch (const FileError &failure) {
+        m_services.errors.GeneralError(failure.Error(), procName, QString());
+    } catch (const platform::PrinterError &) {
+        // The printer gave up: printing ends without a word.
+    } catch (const std::exception &failure) {
+        m_services.errors.GeneralError(ProgramErrorFrom(failure), procName, QString());
+    }
+    m_sources.search.NotifyChanged();
+}
+
+QByteArray FileCommands::AnswerFileText(const QByteArray &box) {
+    QByteArray text = NewlinesFromBoxLineEnds(box);
+    text.replace('\n', "\r\n");
+    return text + "\r\n";
+}
+
+void FileCommands::mnuFileExport_Click() {
+    if (m_sources.shownTab() == DomainSearchTab) {
+        mnuFileExport1_Click();
+        return;
+    }
+    guarded(QStringLiteral("mnuFileExport_Click()"), [this] { exportAnswer(); });
+}
+
+void FileCommands::exportAnswer() {
+    if (!m_cdlWhois.ShowSave())
+        return;
+    const QByteArray box =
+        m_sources.shownTab() == WhoisLookupTab ? m_sources.whoisAnswer() : m_sources.ipAnswer();
+    writeWholeFile(m_cdlWhois.FileName, AnswerFileText(box));
+}
+
+void FileCommands::mnuFileExport1_Click() {
+    guarded(QStringLiteral("mnuFileExport1_Click()"), [this] {
+        CommonDialog &dialog = m_commonDialog1;
+        dialog.DialogTitle = QStringLiteral("Export Search");
+        dialog.Filter = CommonDialog::SearchFilter();
+        dialog.Flags = platform::FileDialogs::OverwritePrompt | platform::FileDialogs::HideReadOnly;
+        if (!dialog.ShowSave())
+            return;
+        if (m_sources.search.Model().Count() == 0) {
+            if (m_services.beep)
+                m_services.beep();
+            return;
+        }
+        QByteArray text;
+        {
+            const ListBusyHold busy(m_services.shared);
+            text = SearchFile::Text(m_sources.search.Model());
+        }
+        writeWholeFile(dialog.FileName, text);
+    });
+}
+
+void FileCommands::mnuFileImport_Click() {
+    guarded(QStringLiteral("mnuFileImport_Click()"), [this] {
+        CommonDialog &dialog = m_commonDialog1;
+        dialog.FileName.clear();
+        dialog.DialogTitle = QStringLiteral("Import Search");
+        dialog.Filter = CommonDialog::SearchFilter();
+        dialog.Flags = platform::FileDialogs::HideReadOnly;
+        if (!dialog.ShowOpen())
+            return;
+        mnuFileNew_Click();
+        ImportSearchFile(dialog.FileName);
+    });
+}
+
+void FileCommands::ImportSearchFile(const QString &path) {
+    QList<SearchRow> rows;
+    QString reason;
+    if (!SearchFile::Read(path, &rows, &reason))
+        throw FileError(fileError(path, reason));
+    m_sources.search.List().ImportRows(rows);
+}
+
+void FileCommands::mnuFileNew_Click() {
+    if (m_services.shared.ListBusy)
+        return;
+    m_services.log.AddLogEntry(QStringLiteral("New search."));
+    DomainSearch &search = m_sources.search;
+    search.Model().Clear();
+    search.State().selectedRow = -1;
+    search.List().ListView1_Click();
+    search.State().command4Enabled = false;
+    search.State().command2Enabled = false;
+    search.NotifyChanged();
+}
+
+void FileCommands::mnuFilePrint_Click() {
+    if (m_sources.shownTab() == WhoisLookupTab) {
+        PrintWhois();
+        return;
+    }
+    guarded(QStringLiteral("mnuFilePrint_Click()"), [this] { printSearchList(); });
+}
+
+void FileCommands::printSearchList() {
+    platform::Printer &printer = m_services.printer;
+    if (!printer.ShowPrinterDialog())
+        return;
+    const ListBusyHold busy(m_services.shared);
+    DocumentHold document(printer);
+    PrintLayouts::PrintSearchList(printer, m_sources.search.Model());
+    printer.EndDoc();
+    document.Ended();
+}
+
+void FileCommands::PrintWhois() {
+    if (!m_sources.whoisSearchEnabled() || m_services.shared.ListBusy) {
+        if (m_services.beep)
+            m_services.beep();
+        return;
+    }
+    guarded(QStringLiteral("mnuFilePrint_Click()"), [this] {
+        // However it ends, the list and the Search button are given back before a
+        // failure is reported.
+        const ListBusyHold busy(m_services.shared);
+        m_sources.setWhoisSearchEnabled(false);
+        const auto enableAgain = qScopeGuard([this] { m_sources.setWhoisSearchEnabled(true); });
+        platform::Printer &printer = m_services.printer;
+        if (!printer.ShowPrinterDialog())
+            return;
+        DocumentHold document(printer);
+        const auto outcome = PrintLayouts::PrintWhoisAnswer(printer, m_services.prompter,
+                                                            ResultBoxText(m_sources.whoisAnswer()));
+        if (outcome == PrintLayouts::AnswerOutcome::Printed)
+            document.Ended();
+    });
+}

@@ -1,0 +1,47 @@
+// The File menu of the main window: the commands of main/files bound to the menu
+// entries, with the desktop's dialogs and printers unless the setup lends others.
+#include "main/window/frmNewWhois.h"
+
+#include "main/batch/DomainSearch.h"
+#include "main/batch/DomainSearchTab.h"
+#include "main/files/FileCommands.h"
+#include "main/iplookup/IpLookup.h"
+#include "main/lookup/DomainLookup.h"
+#include "platform/PaintPrinter.h"
+#include "platform/QtFileDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+
+void frmNewWhois::BindFileMenu() {
+    if (!m_setup.fileDialogs) {
+        m_ownFileDialogs = std::make_unique<platform::QtFileDialogs>(this);
+        m_setup.fileDialogs = m_ownFileDialogs.get();
+    }
+    if (!m_setup.printer) {
+        m_ownPrinter = std::make_unique<platform::QtPrinter>(this);
+        m_setup.printer = m_ownPrinter.get();
+    }
+    m_files = std::make_unique<FileCommands>(
+        FileServices{m_shared, m_log, m_errorHandler, *m_setup.prompter, *m_setup.fileDialogs,
+                     *m_setup.printer, [] { QApplication::beep(); }},
+        FileSources{
+            *m_domainSearch, [this] { return m_shownTab; }, [this] { return m_domainLookup->State().result; },
+            [this] { return m_ipLookup->State().result; }, [this] { return m_tabs.cmdSearch->isEnabled(); },
+            [this](bool enabled) { m_tabs.cmdSearch->setEnabled(enabled); }});
+
+    // The list's selection and the tab's boxes are read before a command and shown
+    // again after it, as for the tab's own buttons.
+    const auto bind = [this](QAction *action, void (FileCommands::*command)()) {
+        connect(action, &QAction::triggered, this, [this, command] {
+            m_searchTab->Pull();
+            (m_files.get()->*command)();
+            m_searchTab->Update();
+        });
+    };
+    bind(m_menu.mnuFileNew, &FileCommands::mnuFileNew_Click);
+    bind(m_menu.mnuFileExport, &FileCommands::mnuFileExport_Click);
+    bind(m_menu.mnuFileImport, &FileCommands::mnuFileImport_Click);
+    bind(m_menu.mnuFilePrint, &FileCommands::mnuFilePrint_Click);
+}
