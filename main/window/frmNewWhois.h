@@ -10,7 +10,7 @@
 #include "main/common/ServerSettings.h"
 #include "main/common/Settings.h"
 #include "main/common/SharedState.h"
-#include "platform/MousePointer.h"
+#include "platform/BusyCursor.h"
 #include "platform/Paths.h"
 
 #include <memory>
@@ -141,7 +141,7 @@ private:
     ExtensionTable::LoadResult m_tableLoad;
     StoredSettings m_restored;
     StatusLog m_log;
-    platform::MousePointer m_pointer;
+    platform::BusyCursor m_pointer;
     SharedState m_shared;
     QPushButton *m_defaultButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
