@@ -17,7 +17,7 @@ tests' private network namespace (tests/e2e/run-in-netns.sh), where
 whois.verisign-grs.com is 127.0.0.2 and port 43 is ours. A benchmark never fails the
 build: it reports what it measured and the aims beside it.
 
-usage: bench/batch_throughput.py [--build build] [--names 3000] [--slow-names 5000]
+usage: bench/batch_throughput.py [--build build] [--names 10000] [--whois-names 1000] [--slow-names 5000]
                                  [--memory-names 32767] [--lookups 25] [--no-window]
                                  [--cli OTHER/tarnlook-cli]
 """
@@ -124,7 +124,9 @@ def window_stall(build: str) -> str:
 def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--names", type=int, default=3000)
+    parser.add_argument("--names", type=int, default=10000)
+    parser.add_argument("--whois-names", type=int, default=1000,
+                        help="names for the whois peer, whose pace is the same at any number")
     parser.add_argument("--slow-names", type=int, default=5000)
     parser.add_argument("--memory-names", type=int, default=32767)
     parser.add_argument("--lookups", type=int, default=25)
@@ -156,15 +158,18 @@ def main() -> int:
     with Server(args.build, 0):
         tl_seconds, tl_peak = check(cli, data_dir, fast)
         ref_seconds = reference(args.build, fast)
+        peer_names = fast[: args.whois_names]
         peer_seconds, _, peer_out = timed(["xargs", "-P5", "-n1", whois, "-h", REGISTRY, "-p", "43"],
-                                          stdin="\n".join(n + ".com" for n in fast) + "\n")
-        if peer_out.count("Domain Name: ") != len(fast):
+                                          stdin="\n".join(n + ".com" for n in peer_names) + "\n")
+        if peer_out.count("Domain Name: ") != len(peer_names):
             raise RuntimeError("whois did not answer every name")
     print(f"    tarnlook-cli check      {tl_seconds:7.2f} s  {len(fast) / tl_seconds:8.0f} names/s  peak {tl_peak} KiB")
     print(f"    reference client        {ref_seconds:7.2f} s  {len(fast) / ref_seconds:8.0f} names/s")
-    print(f"    whois, xargs -P5        {peer_seconds:7.2f} s  {len(fast) / peer_seconds:8.0f} names/s")
+    print(f"    whois, xargs -P5        {peer_seconds:7.2f} s  {len(peer_names) / peer_seconds:8.0f} names/s"
+          f"  ({len(peer_names)} names)")
     results.append(("instant answers, share of the reference client", ref_seconds / tl_seconds * 100, "%", ">= 65 %"))
-    results.append(("instant answers, times whois five at a time", peer_seconds / tl_seconds, "x", ">= 20 x"))
+    results.append(("instant answers, times whois five at a time",
+                    (len(fast) / tl_seconds) / (len(peer_names) / peer_seconds), "x", ">= 20 x"))
 
     slow = names[: args.slow_names]
     limit = len(slow) / 5 * 0.020
