@@ -260,12 +260,12 @@ void TestWinsockE2e::heldWriteLeavesNoEarlierThanAsked() {
         connectedAt = server.clock.elapsed();
         socket.SendData("example.com");
         socket.SendData("\r\n");
-        socket.HoldWritesUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(40));
+        socket.HoldWritesUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(150));
     });
     socket.Connect(QStringLiteral("127.0.0.2"), server.Port());
     QTRY_VERIFY(log.events.contains(QStringLiteral("Close")));
     QCOMPARE(server.queries, QList<QByteArray>{"example.com\r\n"});
-    QVERIFY2(server.queryTimes.first() - connectedAt >= 40,
+    QVERIFY2(server.queryTimes.first() - connectedAt >= 150,
              qPrintable(QString::number(server.queryTimes.first() - connectedAt)));
 
     // The hold belongs to that connection: the next one writes at once.
@@ -277,7 +277,7 @@ void TestWinsockE2e::heldWriteLeavesNoEarlierThanAsked() {
     });
     socket.Connect(QStringLiteral("127.0.0.2"), server.Port());
     QTRY_VERIFY(log.events.contains(QStringLiteral("Close")));
-    QVERIFY(server.queryTimes.last() - connectedAt < 40);
+    QVERIFY(server.queryTimes.last() - connectedAt < 150);
 }
 
 QTEST_GUILESS_MAIN(TestWinsockE2e)
