@@ -1,7 +1,7 @@
 // Times the search list of the Domain Search tab at its old limit of 32,767 rows, in
 // the window's widgets on the offscreen platform: adding them with "All", sorting by
 // the menu and by column header, and a search run that judges every row against a
-// local fake WHOIS server (bench_fake_whois, started here on 127.0.0.1:43, so run this
+// local fake WHOIS server (bench_whois_server, started here on 127.0.0.1:43, so run this
 // inside tests/e2e/run-in-netns.sh). While the run goes on, a 5 ms timer measures the
 // longest time the event loop was kept busy, i.e. how responsive the window stays.
 
@@ -108,7 +108,7 @@ int main(int argc, char *argv[]) {
     timeSort("ascending (menu)", [&] { actions[4]->trigger(); });
 
     QProcess server;
-    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_fake_whois"),
+    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_whois_server"),
                  {QStringLiteral("--address"), QStringLiteral("127.0.0.1")});
     if (!server.waitForReadyRead(5000) || !server.readLine().startsWith("ready")) {
         std::printf("  (no fake WHOIS server on 127.0.0.1:43: run inside tests/e2e/run-in-netns.sh)\n");

@@ -1,6 +1,5 @@
 #include "platform/Shell.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -45,7 +44,11 @@ bool Shell::StartProgram(const QString &program, const QStringList &arguments) {
     return Spawn(program, arguments);
 }
 
-bool Shell::Launch(const QUrl &url) { return QDesktopServices::openUrl(url); }
+// A program without windows has no desktop session to hand an address to: nothing
+// is opened (DesktopShell opens it in a program with windows).
+bool Shell::Launch(const QUrl &) {
+    return false;
+}
 
 bool Shell::Spawn(const QString &program, const QStringList &arguments) {
     return QProcess::startDetached(program, arguments);

@@ -23,7 +23,8 @@ public:
     bool IsInsideProgramFolder(const QString &path) const;
 
 protected:
-    // The actual hand-off to the desktop; tests record it instead.
+    // The actual hand-off to the desktop: none here, Qt's desktop services in
+    // DesktopShell; tests record it instead.
     virtual bool Launch(const QUrl &url);
     virtual bool Spawn(const QString &program, const QStringList &arguments);
 

@@ -1,15 +1,28 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
-class QTcpSocket;
+#include <chrono>
+#include <memory>
+
+class QSocketNotifier;
 
 namespace platform {
 
+class HostResolver;
+
 // Asynchronous TCP client socket with the operations and events the lookups and
 // fetches were written against. Received bytes stay bytes; nothing is decoded here.
+//
+// It is a non-blocking POSIX socket watched by two socket notifiers that live as long
+// as the object, so a connection costs no allocation beyond its buffers: what is sent
+// while handling Connected leaves in one write, and each readable event reads until
+// nothing is left (the peer's close included) before DataArrival and Closed are raised.
 class Winsock final : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +65,12 @@ public:
     QString RemoteHost() const { return m_remoteHost; }
     QString LocalIP() const;
 
+    // Sockets given one resolver look each host name up once until it forgets.
+    // Without one, every Connect looks its host up afresh.
+    void ShareResolver(std::shared_ptr<HostResolver> resolver);
+    // What is sent is written no earlier than `when` (this connection only).
+    void HoldWritesUntil(std::chrono::steady_clock::time_point when);
+
     static QString DescriptionOf(int number);
 
 signals:
@@ -62,13 +81,33 @@ signals:
     void Error(int number, const QString &description);
 
 private:
-    void onReadyRead();
-    void onDisconnected();
-    void onSocketError();
-    void resetSocket();
+    void resolved(const QList<QHostAddress> &addresses);
+    void connectToNextAddress();
+    void onReadable();
+    void onWritable();
+    void flush();
+    void fail(int number, const QString &description);
+    void failSoon(int number, const QString &description);
+    void closeDescriptor();
 
-    QTcpSocket *m_socket = nullptr;
+    int m_fd = -1;
+    QSocketNotifier *const m_readNotifier;
+    QSocketNotifier *const m_writeNotifier;
+    QTimer m_holdTimer;
+    std::chrono::steady_clock::time_point m_writeAt{};
+    bool m_inConnected = false;
+    // Counts our own closes: a handler that closed or reconnected us is detected by it.
+    quint64 m_generation = 0;
+
+    std::shared_ptr<HostResolver> m_resolver;
+    bool m_resolverShared = false;
+    quint64 m_lookupTicket = 0;
+    QList<QHostAddress> m_addresses;
+    qsizetype m_nextAddress = 0;
+    quint16 m_port = 0;
+
     QByteArray m_received;
+    QByteArray m_outgoing;
     QString m_remoteHost;
     StateConstants m_state = sckClosed;
 };

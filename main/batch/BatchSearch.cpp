@@ -9,6 +9,7 @@
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/GeneralError.h"
 #include "main/status/StatusLog.h"
+#include "platform/HostResolver.h"
 #include "platform/Prompter.h"
 #include "platform/Winsock.h"
 
@@ -24,9 +25,11 @@ const QString kInvalid = QStringLiteral("Invalid");
 } // namespace
 
 BatchSearch::BatchSearch(DomainSearch &search, std::function<void()> addTypedName)
-    : m_search(search), m_addTypedName(std::move(addTypedName)) {
+    : m_search(search), m_addTypedName(std::move(addTypedName)),
+      m_hosts(std::make_shared<platform::HostResolver>()) {
     for (int i = 0; i < kSockets; ++i) {
         auto *socket = new platform::Winsock(this);
+        socket->ShareResolver(m_hosts);
         m_winsock[size_t(i)] = socket;
         connect(socket, &platform::Winsock::Connected, this, [this, i] { Winsock1_Connect(i); });
         connect(socket, &platform::Winsock::DataArrival, this, [this, i] { Winsock1_DataArrival(i); });
@@ -79,6 +82,8 @@ void BatchSearch::start() {
         return;
 
     services.shared.SetBusyPointer();
+    m_hosts->Forget();
+    m_pacing.Reset();
     m_nextRow = 1;
     m_running = true;
     state.command1Caption = kStopCaption;
@@ -224,6 +229,7 @@ void BatchSearch::Winsock1_Connect(int index) {
         platform::Winsock *socket = m_winsock[size_t(index)];
         socket->SendData(name.toUtf8());
         socket->SendData(QByteArrayLiteral("\r\n"));
+        socket->HoldWritesUntil(m_pacing.WriteTime(index, BatchSearchPacing::Clock::now()));
     });
 }
 
@@ -238,6 +244,7 @@ void BatchSearch::Winsock1_Close(int index) {
     const DomainSearchServices &services = m_search.Services();
     if (!services.shared.ListBusy || m_ending)
         return;
+    m_pacing.Answered(index, BatchSearchPacing::Clock::now());
     int step = 1;
     try {
         SearchListModel &model = m_search.Model();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/batch/BatchSearchPacing.h"
 #include "main/batch/MarkerScan.h"
 
 #include <QObject>
@@ -8,10 +9,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class DomainSearch;
 
 namespace platform {
+class HostResolver;
 class Winsock;
 } // namespace platform
 
@@ -68,6 +71,8 @@ private:
     const std::function<void()> m_addTypedName;
     std::array<platform::Winsock *, kSockets> m_winsock{};
     QTimer m_timer1;
+    std::shared_ptr<platform::HostResolver> m_hosts; // each server resolved once per run
+    BatchSearchPacing m_pacing;
 
     bool m_running = false;
     bool m_ending = false; // a message that ends the run is open: socket events are ignored

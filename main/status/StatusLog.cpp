@@ -1,6 +1,7 @@
 #include "main/status/StatusLog.h"
 
 #include <QHash>
+#include <QMetaMethod>
 
 namespace {
 
@@ -63,13 +64,56 @@ QString twoDigits(int value) {
 
 } // namespace
 
-StatusLog::StatusLog(QObject *parent)
-    : QObject(parent), m_clock([] { return QDateTime::currentDateTime(); }) {}
+StatusLog::StatusLog(QObject *parent) : QObject(parent) {}
+
+void StatusLog::SetLocale(const QLocale &locale) {
+    m_locale = locale;
+    m_stampSecond = 0; // the next line builds its stamp afresh
+}
+
+// Reading the local time costs a look at the time zone; reading the system clock
+// does not. The local time is read only when the second changes.
+qint32 StatusLog::currentStamp() {
+    if (m_clock) {
+        m_stamps.append(FormatTimeStamp(m_clock(), m_locale));
+        return qint32(m_stamps.size() - 1);
+    }
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    if (second != m_stampSecond || m_stamps.isEmpty()) {
+        m_stamps.append(FormatTimeStamp(QDateTime::fromSecsSinceEpoch(second), m_locale));
+        m_stampSecond = second;
+    }
+    return qint32(m_stamps.size() - 1);
+}
+
+// Messages repeat (one socket's lines differ only by name and number): a message
+// seen lately is stored as a second reference to the same text. The set is emptied
+// now and then so that a long run of distinct names does not keep it growing.
+QString StatusLog::sharedText(const QString &text) {
+    constexpr qsizetype kRecentTexts = 1024;
+    if (m_recentTexts.size() >= kRecentTexts)
+        m_recentTexts.clear();
+    return *m_recentTexts.insert(text);
+}
 
 void StatusLog::AddLogEntry(const QString &text) {
-    const QString line = FormatLine(m_clock(), m_locale, text);
-    m_lines.append(line);
-    emit LineAdded(line);
+    m_entries.append({currentStamp(), sharedText(text)});
+    static const QMetaMethod lineAdded = QMetaMethod::fromSignal(&StatusLog::LineAdded);
+    if (isSignalConnected(lineAdded))
+        emit LineAdded(Line(m_entries.size() - 1));
+}
+
+QString StatusLog::Line(qsizetype index) const {
+    const Entry &entry = m_entries.at(index);
+    return m_stamps.at(entry.stamp) + QStringLiteral(":\t") + entry.text;
+}
+
+QStringList StatusLog::Lines() const {
+    QStringList lines;
+    lines.reserve(m_entries.size());
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        lines.append(Line(i));
+    return lines;
 }
 
 QString StatusLog::FormatTimeStamp(const QDateTime &when, const QLocale &locale) {

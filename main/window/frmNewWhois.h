@@ -10,7 +10,7 @@
 #include "main/window/CommandLine.h"
 #include "main/window/MainMenu.h"
 #include "main/window/MainTabs.h"
-#include "platform/MousePointer.h"
+#include "platform/BusyCursor.h"
 #include "platform/Paths.h"
 
 #include <memory>
@@ -158,7 +158,7 @@ private:
     ExtensionTable::LoadResult m_tableLoad;
     StoredSettings m_restored;
     StatusLog m_log;
-    platform::MousePointer m_pointer;
+    platform::BusyCursor m_pointer;
     SharedState m_shared;
     QPushButton *m_defaultButton = nullptr;
     QPushButton *m_cancelButton = nullptr;

@@ -1,7 +1,7 @@
 #include "main/window/SingleInstance.h"
 #include "main/window/frmNewWhois.h"
 #include "platform/QtPrompter.h"
-#include "platform/Shell.h"
+#include "platform/DesktopShell.h"
 
 #include <QApplication>
 
@@ -16,7 +16,7 @@ int main(int argc, char *argv[]) {
     SingleInstance instance(QStringLiteral("tarnlook"));
     platform::QtPrompter prompter;
     const platform::Paths paths = platform::Paths::ForRunningProgram();
-    platform::Shell shell(paths.ProgramFolder());
+    platform::DesktopShell shell(paths.ProgramFolder());
 
     const Settings settings(paths.WritableFile(QStringLiteral("tarnlook.ini")));
     frmNewWhois::Setup setup{paths, &prompter, &shell, Settings::ReadServers(), &settings,

@@ -11,6 +11,7 @@ private slots:
     void messageKeptUnchanged_data();
     void messageKeptUnchanged();
     void addLogEntryAppendsInCallOrder();
+    void systemClockStampsTheLocalTime();
 };
 
 void TestStatusLog::timeStamp_data() {
@@ -99,6 +100,37 @@ void TestStatusLog::addLogEntryAppendsInCallOrder() {
     QCOMPARE(added.size(), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(added.at(i).at(0).toString(), expected.at(i));
+}
+
+void TestStatusLog::systemClockStampsTheLocalTime() {
+    // Without a clock of the test's, the stamp is the local time now, read afresh
+    // when the second changes; lines without a listener are kept all the same.
+    StatusLog log;
+    log.SetLocale(QLocale(QStringLiteral("en_US")));
+    const auto stampNow = [] {
+        return StatusLog::FormatTimeStamp(QDateTime::currentDateTime(), QLocale(QStringLiteral("en_US")));
+    };
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        const QString before = stampNow();
+        log.AddLogEntry(QStringLiteral("line %1").arg(i));
+        const QString after = stampNow();
+        const QString line = log.Line(log.Count() - 1);
+        QVERIFY2(line == before + QStringLiteral(":\tline %1").arg(i) ||
+                     line == after + QStringLiteral(":\tline %1").arg(i),
+                 qPrintable(line));
+        seen.append(line);
+        QTest::qWait(i == 0 ? 1100 : 0); // the next line falls in a later second
+    }
+    QCOMPARE(log.Count(), 3);
+    QCOMPARE(log.Lines(), seen);
+    QVERIFY(seen.at(0).section(QLatin1Char('\t'), 0, 0) != seen.at(1).section(QLatin1Char('\t'), 0, 0));
+
+    // A new locale takes effect from the next line, within the same second too.
+    log.SetLocale(QLocale(QStringLiteral("de_DE")));
+    log.AddLogEntry(QStringLiteral("dotted"));
+    QVERIFY2(log.Line(3).section(QLatin1Char(' '), 0, 0).count(QLatin1Char('.')) == 2,
+             qPrintable(log.Line(3)));
 }
 
 QTEST_GUILESS_MAIN(TestStatusLog)
