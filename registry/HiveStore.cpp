@@ -152,7 +152,9 @@ StoreResult LocateHive(hKey root, Hive &hive) {
 }
 
 StoreResult LoadHive(Hive &hive) {
-    const int fd = ::open(hive.path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come;
+    // anything but a regular file is refused before a byte is read.
+    const int fd = ::open(hive.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
@@ -228,9 +230,16 @@ class WriteLock {
 public:
     explicit WriteLock(const std::string &hivePath) : m_guard(g_writeMutex) {
         const std::string lockPath = hivePath + ".lock";
-        m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
         if (m_fd < 0) {
             m_error = lockPath + ": " + ErrnoText(errno);
+            return;
+        }
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            m_error = lockPath + " is not a regular file";
+            ::close(m_fd);
+            m_fd = -1;
             return;
         }
         struct flock lock {};
@@ -276,11 +285,17 @@ bool WriteAll(int fd, const std::string &text) {
     return true;
 }
 
+// The text of a whole hive, refused as soon as it would grow beyond the size a hive
+// may have.
+StoreResult HiveText(const Hive &hive, std::string &text) {
+    if (!detail::WriteRegText(hive.top, RootName(hive.root), true, kMaxHiveBytes, text))
+        return Fail(StoreError::CantWrite, hive.path + " would grow beyond 64 MiB; nothing was written");
+    return {};
+}
+
 // Replaces the hive file by a finished temporary file, so that the file is at every
 // moment either the old version or the new one.
 StoreResult ReplaceFile(const Hive &hive, const std::string &text) {
-    if (text.size() > kMaxHiveBytes)
-        return Fail(StoreError::CantWrite, hive.path + " would grow beyond 64 MiB; nothing was written");
     const std::string temporary = hive.path + ".tmp";
     ::unlink(temporary.c_str()); // left over by a writer that was killed
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -343,7 +358,10 @@ template <typename Change> StoreResult Mutate(hKey root, Change &&change) {
         StoreResult result = change(hive, changed);
         if (!result.Ok() || !changed)
             return result;
-        return ReplaceFile(hive, detail::WriteRegText(hive.top, RootName(root), true));
+        std::string text;
+        if (StoreResult built = HiveText(hive, text); !built.Ok())
+            return built;
+        return ReplaceFile(hive, text);
     } catch (const std::bad_alloc &) {
         return Fail(StoreError::CantWrite, "out of memory; nothing was written");
     }
@@ -431,6 +449,9 @@ StoreResult CreateKey(hKey root, std::string_view key) {
     std::vector<std::string> parts;
     if (!detail::SplitKeyPath(key, parts))
         return Fail(StoreError::BadName, "\"" + std::string(key) + "\" is not a key path");
+    if (detail::KeyPathTooDeep(key))
+        return Fail(StoreError::BadName,
+                    "a key path may have at most " + std::to_string(detail::kMaxKeyDepth) + " levels");
     return Mutate(root, [&](Hive &hive, bool &changed) {
         HiveKey *current = &hive.top;
         for (const std::string &part : parts) {
@@ -498,7 +519,8 @@ StoreResult Export(hKey root, std::string_view key, std::string &text) {
     std::string path;
     if (StoreResult located = KeyIn(hive, key, found, &path); !located.Ok())
         return located;
-    text = detail::WriteRegText(*found, path, key.empty());
+    if (!detail::WriteRegText(*found, path, key.empty(), kMaxHiveBytes, text))
+        return Fail(StoreError::CantRead, "the text of " + path + " would be larger than 64 MiB");
     return {};
 }
 
