@@ -446,36 +446,11 @@ StoreResult ReadValue(hKey root, std::string_view key, std::string_view name, St
 }
 
 StoreResult CreateKey(hKey root, std::string_view key) {
-    std::vector<std::string> parts;
-    if (!detail::SplitKeyPath(key, parts))
-        return Fail(StoreError::BadName, "\"" + std::string(key) + "\" is not a key path");
-    if (detail::KeyPathTooDeep(key))
-        return Fail(StoreError::BadName,
-                    "a key path may have at most " + std::to_string(detail::kMaxKeyDepth) + " levels");
-    return Mutate(root, [&](Hive &hive, bool &changed) {
-        HiveKey *current = &hive.top;
-        for (const std::string &part : parts) {
-            HiveKey *child = current->Child(part);
-            if (!child) {
-                child = &current->EnsureChild(part);
-                changed = true;
-            }
-            current = child;
-        }
-        return StoreResult{};
-    });
+    return HiveBatch(root).CreateKey(key).Commit();
 }
 
 StoreResult WriteValue(hKey root, std::string_view key, std::string_view name, const StoredValue &value) {
-    if (StoreResult checked = CheckValueName(name); !checked.Ok())
-        return checked;
-    return Mutate(root, [&](Hive &hive, bool &changed) {
-        HiveKey *found = nullptr;
-        if (StoreResult located = KeyIn(hive, key, found); !located.Ok())
-            return located;
-        changed = found->SetValue(name, value.type, value.data);
-        return StoreResult{};
-    });
+    return HiveBatch(root).WriteValue(key, name, value).Commit();
 }
 
 StoreResult DeleteValue(hKey root, std::string_view key, std::string_view name) {
@@ -507,6 +482,70 @@ StoreResult DeleteKey(hKey root, std::string_view key) {
             return Fail(StoreError::KeyMissing, "the key " + FullKeyName(root, key) + " does not exist");
         parent->children.erase(detail::Fold(parts.back()));
         changed = true;
+        return StoreResult{};
+    });
+}
+
+HiveBatch &HiveBatch::CreateKey(std::string_view key) {
+    m_changes.push_back({Kind::CreateKey, std::string(key), {}, {}});
+    return *this;
+}
+
+HiveBatch &HiveBatch::WriteValue(std::string_view key, std::string_view name, StoredValue value) {
+    m_changes.push_back({Kind::WriteValue, std::string(key), std::string(name), std::move(value)});
+    return *this;
+}
+
+HiveBatch &HiveBatch::WriteTypedValue(std::string_view key, std::string_view name, const Variant &value,
+                                      RegDataType type) {
+    if (std::optional<StoredValue> stored = EncodeTypedValue(value, type))
+        WriteValue(key, name, std::move(*stored));
+    return *this;
+}
+
+HiveBatch &HiveBatch::DeleteValue(std::string_view key, std::string_view name) {
+    m_changes.push_back({Kind::DeleteValue, std::string(key), std::string(name), {}});
+    return *this;
+}
+
+StoreResult HiveBatch::Commit() const {
+    std::vector<std::vector<std::string>> paths(m_changes.size());
+    for (std::size_t i = 0; i < m_changes.size(); ++i) {
+        const Change &change = m_changes[i];
+        if (!detail::SplitKeyPath(change.key, paths[i]))
+            return Fail(StoreError::BadName, "\"" + change.key + "\" is not a key path");
+        if (change.kind == Kind::CreateKey && detail::KeyPathTooDeep(change.key))
+            return Fail(StoreError::BadName,
+                        "a key path may have at most " + std::to_string(detail::kMaxKeyDepth) + " levels");
+        if (change.kind != Kind::CreateKey)
+            if (StoreResult checked = CheckValueName(change.name); !checked.Ok())
+                return checked;
+    }
+    if (m_changes.empty())
+        return {};
+    return Mutate(m_root, [&](Hive &hive, bool &changed) {
+        for (std::size_t i = 0; i < m_changes.size(); ++i) {
+            const Change &change = m_changes[i];
+            if (change.kind == Kind::CreateKey) {
+                HiveKey *current = &hive.top;
+                for (const std::string &part : paths[i]) {
+                    HiveKey *child = current->Child(part);
+                    if (!child) {
+                        child = &current->EnsureChild(part);
+                        changed = true;
+                    }
+                    current = child;
+                }
+                continue;
+            }
+            HiveKey *found = nullptr;
+            if (StoreResult located = KeyIn(hive, change.key, found); !located.Ok())
+                return located;
+            if (change.kind == Kind::WriteValue)
+                changed = found->SetValue(change.name, change.value.type, change.value.data) || changed;
+            else
+                changed = found->RemoveValue(change.name) || changed;
+        }
         return StoreResult{};
     });
 }
