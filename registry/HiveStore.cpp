@@ -152,7 +152,9 @@ StoreResult LocateHive(hKey root, Hive &hive) {
 }
 
 StoreResult LoadHive(Hive &hive) {
-    const int fd = ::open(hive.path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come;
+    // anything but a regular file is refused before a byte is read.
+    const int fd = ::open(hive.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
@@ -228,9 +230,16 @@ class WriteLock {
 public:
     explicit WriteLock(const std::string &hivePath) : m_guard(g_writeMutex) {
         const std::string lockPath = hivePath + ".lock";
-        m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
         if (m_fd < 0) {
             m_error = lockPath + ": " + ErrnoText(errno);
+            return;
+        }
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            m_error = lockPath + " is not a regular file";
+            ::close(m_fd);
+            m_fd = -1;
             return;
         }
         struct flock lock {};
@@ -276,11 +285,17 @@ bool WriteAll(int fd, const std::string &text) {
     return true;
 }
 
+// The text of a whole hive, refused as soon as it would grow beyond the size a hive
+// may have.
+StoreResult HiveText(const Hive &hive, std::string &text) {
+    if (!detail::WriteRegText(hive.top, RootName(hive.root), true, kMaxHiveBytes, text))
+        return Fail(StoreError::CantWrite, hive.path + " would grow beyond 64 MiB; nothing was written");
+    return {};
+}
+
 // Replaces the hive file by a finished temporary file, so that the file is at every
 // moment either the old version or the new one.
 StoreResult ReplaceFile(const Hive &hive, const std::string &text) {
-    if (text.size() > kMaxHiveBytes)
-        return Fail(StoreError::CantWrite, hive.path + " would grow beyond 64 MiB; nothing was written");
     const std::string temporary = hive.path + ".tmp";
     ::unlink(temporary.c_str()); // left over by a writer that was killed
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -343,7 +358,10 @@ template <typename Change> StoreResult Mutate(hKey root, Change &&change) {
         StoreResult result = change(hive, changed);
         if (!result.Ok() || !changed)
             return result;
-        return ReplaceFile(hive, detail::WriteRegText(hive.top, RootName(root), true));
+        std::string text;
+        if (StoreResult built = HiveText(hive, text); !built.Ok())
+            return built;
+        return ReplaceFile(hive, text);
     } catch (const std::bad_alloc &) {
         return Fail(StoreError::CantWrite, "out of memory; nothing was written");
     }
@@ -428,33 +446,11 @@ StoreResult ReadValue(hKey root, std::string_view key, std::string_view name, St
 }
 
 StoreResult CreateKey(hKey root, std::string_view key) {
-    std::vector<std::string> parts;
-    if (!detail::SplitKeyPath(key, parts))
-        return Fail(StoreError::BadName, "\"" + std::string(key) + "\" is not a key path");
-    return Mutate(root, [&](Hive &hive, bool &changed) {
-        HiveKey *current = &hive.top;
-        for (const std::string &part : parts) {
-            HiveKey *child = current->Child(part);
-            if (!child) {
-                child = &current->EnsureChild(part);
-                changed = true;
-            }
-            current = child;
-        }
-        return StoreResult{};
-    });
+    return HiveBatch(root).CreateKey(key).Commit();
 }
 
 StoreResult WriteValue(hKey root, std::string_view key, std::string_view name, const StoredValue &value) {
-    if (StoreResult checked = CheckValueName(name); !checked.Ok())
-        return checked;
-    return Mutate(root, [&](Hive &hive, bool &changed) {
-        HiveKey *found = nullptr;
-        if (StoreResult located = KeyIn(hive, key, found); !located.Ok())
-            return located;
-        changed = found->SetValue(name, value.type, value.data);
-        return StoreResult{};
-    });
+    return HiveBatch(root).WriteValue(key, name, value).Commit();
 }
 
 StoreResult DeleteValue(hKey root, std::string_view key, std::string_view name) {
@@ -490,6 +486,70 @@ StoreResult DeleteKey(hKey root, std::string_view key) {
     });
 }
 
+HiveBatch &HiveBatch::CreateKey(std::string_view key) {
+    m_changes.push_back({Kind::CreateKey, std::string(key), {}, {}});
+    return *this;
+}
+
+HiveBatch &HiveBatch::WriteValue(std::string_view key, std::string_view name, StoredValue value) {
+    m_changes.push_back({Kind::WriteValue, std::string(key), std::string(name), std::move(value)});
+    return *this;
+}
+
+HiveBatch &HiveBatch::WriteTypedValue(std::string_view key, std::string_view name, const Variant &value,
+                                      RegDataType type) {
+    if (std::optional<StoredValue> stored = EncodeTypedValue(value, type))
+        WriteValue(key, name, std::move(*stored));
+    return *this;
+}
+
+HiveBatch &HiveBatch::DeleteValue(std::string_view key, std::string_view name) {
+    m_changes.push_back({Kind::DeleteValue, std::string(key), std::string(name), {}});
+    return *this;
+}
+
+StoreResult HiveBatch::Commit() const {
+    std::vector<std::vector<std::string>> paths(m_changes.size());
+    for (std::size_t i = 0; i < m_changes.size(); ++i) {
+        const Change &change = m_changes[i];
+        if (!detail::SplitKeyPath(change.key, paths[i]))
+            return Fail(StoreError::BadName, "\"" + change.key + "\" is not a key path");
+        if (change.kind == Kind::CreateKey && detail::KeyPathTooDeep(change.key))
+            return Fail(StoreError::BadName,
+                        "a key path may have at most " + std::to_string(detail::kMaxKeyDepth) + " levels");
+        if (change.kind != Kind::CreateKey)
+            if (StoreResult checked = CheckValueName(change.name); !checked.Ok())
+                return checked;
+    }
+    if (m_changes.empty())
+        return {};
+    return Mutate(m_root, [&](Hive &hive, bool &changed) {
+        for (std::size_t i = 0; i < m_changes.size(); ++i) {
+            const Change &change = m_changes[i];
+            if (change.kind == Kind::CreateKey) {
+                HiveKey *current = &hive.top;
+                for (const std::string &part : paths[i]) {
+                    HiveKey *child = current->Child(part);
+                    if (!child) {
+                        child = &current->EnsureChild(part);
+                        changed = true;
+                    }
+                    current = child;
+                }
+                continue;
+            }
+            HiveKey *found = nullptr;
+            if (StoreResult located = KeyIn(hive, change.key, found); !located.Ok())
+                return located;
+            if (change.kind == Kind::WriteValue)
+                changed = found->SetValue(change.name, change.value.type, change.value.data) || changed;
+            else
+                changed = found->RemoveValue(change.name) || changed;
+        }
+        return StoreResult{};
+    });
+}
+
 StoreResult Export(hKey root, std::string_view key, std::string &text) {
     Hive hive;
     if (StoreResult read = Read(root, hive); !read.Ok())
@@ -498,7 +558,8 @@ StoreResult Export(hKey root, std::string_view key, std::string &text) {
     std::string path;
     if (StoreResult located = KeyIn(hive, key, found, &path); !located.Ok())
         return located;
-    text = detail::WriteRegText(*found, path, key.empty());
+    if (!detail::WriteRegText(*found, path, key.empty(), kMaxHiveBytes, text))
+        return Fail(StoreError::CantRead, "the text of " + path + " would be larger than 64 MiB");
     return {};
 }
 

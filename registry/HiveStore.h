@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hivelode {
 
@@ -86,6 +87,42 @@ HIVELODE_API StoreResult ReadTypedValue(hKey root, std::string_view key, std::st
 // which may throw ConversionError. A type other than REG_SZ or REG_DWORD writes nothing.
 HIVELODE_API StoreResult WriteTypedValue(hKey root, std::string_view key, std::string_view name,
                                          const Variant &value, RegDataType type);
+
+// Many changes of one root written as one: the hive is read once under the write lock,
+// the changes are made in the order they were added, and the file is replaced once, so
+// another writer sees all of them or none and cannot come between them. All or nothing:
+// when one change fails (a write below a missing key, a bad name), nothing is written
+// and the result tells which change failed.
+class HIVELODE_API HiveBatch {
+public:
+    explicit HiveBatch(hKey root) : m_root(root) {}
+
+    // Creates the key with every missing level.
+    HiveBatch &CreateKey(std::string_view key);
+    // Writes into an existing key (or one created earlier in the batch).
+    HiveBatch &WriteValue(std::string_view key, std::string_view name, StoredValue value);
+    // As WriteTypedValue: the value is converted here, so ConversionError is thrown
+    // before anything is written; a type other than REG_SZ or REG_DWORD adds nothing.
+    HiveBatch &WriteTypedValue(std::string_view key, std::string_view name, const Variant &value,
+                               RegDataType type);
+    // Deletes the value when the key holds it; a missing value is no failure.
+    HiveBatch &DeleteValue(std::string_view key, std::string_view name);
+
+    std::size_t Size() const { return m_changes.size(); }
+    // Makes every change in one write. A batch that changes nothing writes nothing.
+    StoreResult Commit() const;
+
+private:
+    enum class Kind { CreateKey, WriteValue, DeleteValue };
+    struct Change {
+        Kind kind;
+        std::string key;
+        std::string name;
+        StoredValue value;
+    };
+    hKey m_root;
+    std::vector<Change> m_changes;
+};
 
 // The conversions of WriteTypedValue and ReadTypedValue on their own.
 // nullopt for a type that is not written; throws ConversionError.

@@ -52,6 +52,12 @@ void PrintHelp() {
     std::fputs(help.c_str(), stdout);
 }
 
+// Help is asked for by --help wherever an option may stand (before "--", not as the
+// argument of --type), and by -h in place of the command or of ROOT.
+bool IsHelp(std::string_view arg) {
+    return arg == "--help" || arg == "-h";
+}
+
 int Usage(std::string_view reason, const Command *command) {
     std::fprintf(stderr, "hivelode: %.*s\n", int(reason.size()), reason.data());
     if (command)
@@ -100,13 +106,9 @@ int Set(hKey root, const std::string &key, const std::string &name, const std::s
 int Run(const std::vector<std::string> &args) {
     if (args.empty())
         return Usage("a command is missing", nullptr);
-    for (const std::string &arg : args) {
-        if (arg == "--")
-            break;
-        if (arg == "--help" || arg == "-h") {
-            PrintHelp();
-            return kDone;
-        }
+    if (IsHelp(args[0])) {
+        PrintHelp();
+        return kDone;
     }
 
     const Command *command = nullptr;
@@ -120,6 +122,7 @@ int Run(const std::vector<std::string> &args) {
     std::string typeName;
     bool typeGiven = false;
     bool optionsEnded = false;
+    bool helpAsked = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (!optionsEnded && arg == "--") {
@@ -132,11 +135,19 @@ int Run(const std::vector<std::string> &args) {
         } else if (!optionsEnded && arg.rfind("--type=", 0) == 0) {
             typeName = arg.substr(7);
             typeGiven = true;
+        } else if (!optionsEnded && arg == "--help") {
+            helpAsked = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
             return Usage("unknown option " + arg, command);
         } else {
             positional.push_back(arg);
         }
+    }
+    // "-h" asks for help only where no value can stand: ROOT is never one. Elsewhere
+    // it is a value like "-5".
+    if (helpAsked || (!positional.empty() && positional[0] == "-h")) {
+        PrintHelp();
+        return kDone;
     }
     if (positional.size() < command->minArgs)
         return Usage("too few arguments", command);

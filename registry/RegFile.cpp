@@ -248,7 +248,14 @@ void AppendHex(std::string &out, std::uint32_t value, int width) {
     out += digits;
 }
 
-void WriteValue(std::string &out, const HiveValue &value) {
+// Appends a value's line. false, with nothing certain yet, when the line alone would
+// take out past maxBytes: a text takes at least its own length, a byte list three
+// characters a byte.
+bool WriteValue(std::string &out, const HiveValue &value, std::size_t maxBytes) {
+    const std::size_t leastBytes =
+        value.name.size() + (FitsQuotedText(value) ? value.data.size() : 3 * value.data.size());
+    if (leastBytes > maxBytes || out.size() > maxBytes - leastBytes)
+        return false;
     const std::size_t lineStart = out.size();
     if (value.name.empty())
         out += '@';
@@ -288,20 +295,41 @@ void WriteValue(std::string &out, const HiveValue &value) {
         }
     }
     out += kNewline;
+    return out.size() <= maxBytes;
 }
 
-void WriteSection(std::string &out, const HiveKey &key, const std::string &path, bool always) {
-    if (always || !key.Values().empty()) {
-        out.append("[").append(path).append("]").append(kNewline);
-        for (const HiveValue &value : key.Values())
-            WriteValue(out, value);
-        out += kNewline;
-    }
-    for (const auto &[folded, child] : key.children)
-        WriteSection(out, *child, path + "\\" + child->name, true);
+// One key's section: its [path] line (unless it is a root without values) and values.
+bool WriteSection(std::string &out, const HiveKey &key, const std::string &path, bool withHeader,
+                  std::size_t maxBytes) {
+    if (!withHeader && key.Values().empty())
+        return true;
+    if (out.size() + path.size() + 2 * kNewline.size() + 2 > maxBytes)
+        return false;
+    out.append("[").append(path).append("]").append(kNewline);
+    for (const HiveValue &value : key.Values())
+        if (!WriteValue(out, value, maxBytes))
+            return false;
+    out += kNewline;
+    return out.size() <= maxBytes;
 }
 
 } // namespace
+
+HiveKey::~HiveKey() {
+    // Detach every grandchild before its parent goes, so each destructor that runs
+    // here finds no children left and never recurses.
+    std::vector<std::unique_ptr<HiveKey>> pending;
+    for (auto &[folded, child] : children)
+        pending.push_back(std::move(child));
+    children.clear();
+    while (!pending.empty()) {
+        std::unique_ptr<HiveKey> key = std::move(pending.back());
+        pending.pop_back();
+        for (auto &[folded, child] : key->children)
+            pending.push_back(std::move(child));
+        key->children.clear();
+    }
+}
 
 std::string Fold(std::string_view name) {
     std::string folded(name);
@@ -371,6 +399,10 @@ bool SplitKeyPath(std::string_view path, std::vector<std::string> &parts) {
     }
 }
 
+bool KeyPathTooDeep(std::string_view path) {
+    return !path.empty() && std::size_t(std::count(path.begin(), path.end(), '\\')) >= kMaxKeyDepth;
+}
+
 bool IsValidValueName(std::string_view name) {
     return name.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
 }
@@ -409,6 +441,11 @@ bool ParseRegText(std::string_view text, std::string_view rootName, HiveKey &roo
                 error = {number, "the key is not under " + std::string(rootName)};
                 return false;
             }
+            if (slash != std::string_view::npos && KeyPathTooDeep(inner.substr(slash + 1))) {
+                error = {number, "the key is nested deeper than " + std::to_string(kMaxKeyDepth) +
+                                     " levels below the root"};
+                return false;
+            }
             std::vector<std::string> parts;
             if (slash != std::string_view::npos &&
                 (!SplitKeyPath(inner.substr(slash + 1), parts) || parts.empty())) {
@@ -435,11 +472,37 @@ bool ParseRegText(std::string_view text, std::string_view rootName, HiveKey &roo
     return true;
 }
 
-std::string WriteRegText(const HiveKey &key, const std::string &path, bool wholeHive) {
-    std::string out(kHeader);
-    out.append(kNewline).append(kNewline);
-    WriteSection(out, key, path, !wholeHive);
-    return out;
+bool WriteRegText(const HiveKey &key, const std::string &path, bool wholeHive, std::size_t maxBytes,
+                  std::string &text) {
+    text.assign(kHeader).append(kNewline).append(kNewline);
+    // A walk in file order (each key, then its children by folded name) with the path
+    // of the current key kept in one string.
+    struct Frame {
+        const HiveKey *key;
+        std::map<std::string, std::unique_ptr<HiveKey>>::const_iterator next;
+        std::size_t pathSize; // of the parent's path, to restore on leaving
+    };
+    std::string currentPath = path;
+    std::vector<Frame> stack;
+    bool fits = WriteSection(text, key, currentPath, !wholeHive, maxBytes);
+    stack.push_back({&key, key.children.begin(), currentPath.size()});
+    while (fits && !stack.empty()) {
+        Frame &top = stack.back();
+        if (top.next == top.key->children.end()) {
+            currentPath.resize(top.pathSize);
+            stack.pop_back();
+            continue;
+        }
+        const HiveKey &child = *top.next->second;
+        ++top.next;
+        const std::size_t parentSize = currentPath.size();
+        currentPath.append("\\").append(child.name);
+        fits = WriteSection(text, child, currentPath, true, maxBytes);
+        stack.push_back({&child, child.children.begin(), parentSize});
+    }
+    if (!fits)
+        std::string().swap(text);
+    return fits;
 }
 
 } // namespace hivelode::detail

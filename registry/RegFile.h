@@ -19,6 +19,10 @@
  * the type number n in hexadecimal. A line ending in a backslash continues a byte list
  * on the next line. Lines starting with ';' are comments. Every key has its own
  * section, so empty keys survive; the root's section appears only when it has values.
+ *
+ * Keys nest at most kMaxKeyDepth levels below the root, as in the registry this models;
+ * a deeper key is refused when a file is read and when a key is created. Freeing and
+ * writing a tree walk it without recursion all the same.
  */
 
 #include <cstdint>
@@ -34,6 +38,9 @@ namespace hivelode::detail {
 // ASCII lower case: key and value names match without regard to letter case.
 std::string Fold(std::string_view name);
 
+// The deepest key below a root: its path has at most this many levels.
+inline constexpr std::size_t kMaxKeyDepth = 512;
+
 struct HiveValue {
     std::string name;
     std::uint32_t type = 0;
@@ -43,6 +50,12 @@ struct HiveValue {
 struct HiveKey {
     std::string name;                                         // as first created
     std::map<std::string, std::unique_ptr<HiveKey>> children; // by folded name
+
+    HiveKey() = default;
+    HiveKey(const HiveKey &) = delete;
+    HiveKey &operator=(const HiveKey &) = delete;
+    // Frees the subtree one key at a time, so no depth can exhaust the stack.
+    ~HiveKey();
 
     HiveKey *Child(std::string_view childName) const;
     HiveKey &EnsureChild(std::string_view childName);
@@ -59,8 +72,11 @@ private:
 };
 
 // Splits a key path at its backslashes. An empty path is the root itself (no parts);
-// an empty level or a name with a NUL or line break is refused.
+// an empty level or a name with a NUL or line break is refused. The depth is the
+// caller's to check (KeyPathTooDeep).
 bool SplitKeyPath(std::string_view path, std::vector<std::string> &parts);
+// Whether a key path below a root has more than kMaxKeyDepth levels.
+bool KeyPathTooDeep(std::string_view path);
 // A value name may hold anything but a NUL or a line break.
 bool IsValidValueName(std::string_view name);
 
@@ -73,8 +89,11 @@ struct ParseError {
 // empty). An empty text is an empty hive.
 bool ParseRegText(std::string_view text, std::string_view rootName, HiveKey &root, ParseError &error);
 
-// The .reg text of key, whose full path (root name first) is path. With
-// wholeHive the key is the root: its section appears only when it has values.
-std::string WriteRegText(const HiveKey &key, const std::string &path, bool wholeHive);
+// The .reg text of key, whose full path (root name first) is path, into text. With
+// wholeHive the key is the root: its section appears only when it has values. The
+// size is watched while the text grows: false, with text cleared, as soon as it is
+// certain to exceed maxBytes.
+bool WriteRegText(const HiveKey &key, const std::string &path, bool wholeHive, std::size_t maxBytes,
+                  std::string &text);
 
 } // namespace hivelode::detail

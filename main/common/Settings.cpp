@@ -2,6 +2,7 @@
 
 #include "main/common/IniFile.h"
 #include "platform/Trim.h"
+#include "registry/HiveStore.h"
 #include "registry/Hivelode.h"
 
 #include <QRegularExpression>
@@ -21,9 +22,9 @@ QString readText(const char *value) {
     return QString::fromStdString(stored.String());
 }
 
-void writeText(const QString &value, const QString &text) {
-    hivelode::Registry.SetKeyValue(hKey::HKEY_CURRENT_USER, Settings::Key, value.toStdString(),
-                                   hivelode::Variant(text.toStdString()), RegDataType::REG_SZ);
+void writeText(hivelode::HiveBatch &batch, const QString &value, const QString &text) {
+    batch.WriteTypedValue(Settings::Key, value.toStdString(), hivelode::Variant(text.toStdString()),
+                          RegDataType::REG_SZ);
 }
 
 } // namespace
@@ -59,10 +60,14 @@ StoredSettings Settings::Restore() const {
 }
 
 void Settings::Save(const StoredSettings &settings) const {
-    hivelode::Registry.CreateNewKey(hKey::HKEY_CURRENT_USER, Key);
-    writeText(QStringLiteral("NoExt"), settings.check1Checked ? QStringLiteral("0") : QStringLiteral("1"));
+    // One write under one lock: another window saving at the same moment comes wholly
+    // before or after this one, never between its values.
+    hivelode::HiveBatch batch(hKey::HKEY_CURRENT_USER);
+    batch.CreateKey(Key);
+    writeText(batch, QStringLiteral("NoExt"),
+              settings.check1Checked ? QStringLiteral("0") : QStringLiteral("1"));
 
-    QList<QPair<QString, QString>> ini;
+    IniFile::Values ini;
     const QList<QPair<QString, const QStringList *>> histories = {
         {QStringLiteral("Domain"), &settings.domainHistory},
         {QStringLiteral("Whois"), &settings.whoisHistory},
@@ -73,9 +78,10 @@ void Settings::Save(const StoredSettings &settings) const {
             const QString name = prefix + QString::number(i);
             const QString entry = i < list->size() ? list->at(i) : QString();
             ini.append({name, entry});
-            writeText(name, entry + QChar(u'\0'));
+            writeText(batch, name, entry + QChar(u'\0'));
         }
     }
+    batch.Commit();
     IniFile(m_iniPath).WriteSection(QStringLiteral("Tarnlook"), ini);
 }
 

@@ -9,11 +9,11 @@
 // "Software\Tarnlook" key: the "Do not append extension" box, the upgrade
 // notification switch, the three search histories, and the server names.
 struct StoredSettings {
-    bool check1Checked = true;     // NoExt 0 or absent
-    bool upgradeDisabled = false;  // Upgrade "True"
-    QStringList domainHistory;     // the list of Text1
-    QStringList whoisHistory;      // the list of txtIn
-    QStringList ipHistory;         // the list of txtIn2
+    bool check1Checked = true;    // NoExt 0 or absent
+    bool upgradeDisabled = false; // Upgrade "True"
+    QStringList domainHistory;    // the list of Text1
+    QStringList whoisHistory;     // the list of txtIn
+    QStringList ipHistory;        // the list of txtIn2
 };
 
 class Settings {
@@ -25,8 +25,8 @@ public:
 
     StoredSettings Restore() const;
     // Writes NoExt and the three histories (positions 0 to 19 each, empty ones too)
-    // to the registry and to tarnlook.ini. The key is created first, so the very
-    // first save of a fresh install is kept.
+    // to the registry in one store write, and to tarnlook.ini. The key is created in
+    // the same write, so the very first save of a fresh install is kept.
     void Save(const StoredSettings &settings) const;
 
     // The server names, each replaced by its stored value when there is one.

@@ -12,14 +12,15 @@ namespace {
 using hivelode::hKey;
 
 std::string stored(const char *value) {
-    const hivelode::Variant v = hivelode::Registry.QueryValue(hKey::HKEY_CURRENT_USER, "Software\\Tarnlook", value);
+    const hivelode::Variant v =
+        hivelode::Registry.QueryValue(hKey::HKEY_CURRENT_USER, "Software\\Tarnlook", value);
     return v.IsString() ? v.String() : std::string("<empty>");
 }
 
 void store(const char *value, const std::string &text) {
     hivelode::Registry.CreateNewKey(hKey::HKEY_CURRENT_USER, "Software\\Tarnlook");
-    hivelode::Registry.SetKeyValue(hKey::HKEY_CURRENT_USER, "Software\\Tarnlook", value, hivelode::Variant(text),
-                                   hivelode::RegDataType::REG_SZ);
+    hivelode::Registry.SetKeyValue(hKey::HKEY_CURRENT_USER, "Software\\Tarnlook", value,
+                                   hivelode::Variant(text), hivelode::RegDataType::REG_SZ);
 }
 
 QStringList items(const QComboBox *box) {
@@ -94,7 +95,7 @@ void TestSettings::historiesSavedAsTwentyValuesEach() {
     QFile ini(h.dir.filePath("tarnlook.ini"));
     QVERIFY(ini.open(QIODevice::ReadOnly));
     const QByteArray text = ini.readAll();
-    QVERIFY(text.startsWith("[Tarnlook]\r\nDomain0=added0.com\r\n"));
+    QVERIFY(text.startsWith("\xEF\xBB\xBF[Tarnlook]\r\nDomain0=added0.com\r\n"));
     QVERIFY(text.contains("\r\nDomain5=\r\n"));
     QVERIFY(text.contains("\r\nWhois0=looked.up\r\n"));
     QVERIFY(text.endsWith("IP19=\r\n"));
@@ -148,8 +149,9 @@ void TestSettings::clearHistory() {
 
     QCOMPARE(h.prompter.Messages().size(), 1);
     const auto &m = h.prompter.Messages().first();
-    QCOMPARE(m.text, "Are you sure you want to clear your search history? This will not erase any current entries "
-                     "in the Domain search list.");
+    QCOMPARE(m.text,
+             "Are you sure you want to clear your search history? This will not erase any current entries "
+             "in the Domain search list.");
     QCOMPARE(m.title, "Clear History");
     QCOMPARE(m.icon, platform::Prompter::Icon::Question);
     QCOMPARE(m.buttons, platform::Prompter::Buttons::YesNo);

@@ -6,9 +6,13 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <thread>
 
@@ -92,6 +96,11 @@ private slots:
     void twoProcessesLoseNothing();
     void twoThreadsLoseNothing();
     void killedWriterLeavesWholeFile();
+    void batchIsOneWrite();
+    void batchIsAllOrNothing_data();
+    void batchIsAllOrNothing();
+    void batchWritersNeverInterleave();
+    void killedBatchWriterLeavesWholeFile();
 };
 
 void TestHivelode::missingGivesEmpty_data() {
@@ -811,6 +820,214 @@ void TestHivelode::killedWriterLeavesWholeFile() {
     // A temporary file the killed writer may have left does not stop the next write.
     Registry.SetKeyValue(HKCU, key.toStdString(), "After", Variant(1), RegDataType::REG_DWORD);
     QCOMPARE(Registry.QueryValue(HKCU, key.toStdString(), "After"), Variant(1));
+    QVERIFY(home.StrayFiles().isEmpty());
+}
+
+namespace {
+
+void StartBatchWriter(QProcess &process, const QString &stamp, int rounds, int count) {
+    process.setProgram(QStringLiteral(HIVE_BATCH_WRITER));
+    process.setArguments({"Software\\Batch", stamp, QString::number(rounds), QString::number(count)});
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+}
+
+// The texts of the values V0, V1, ... of Software\Batch in one version of the hive,
+// read as a whole; false when the hive does not parse.
+bool BatchValues(QStringList &texts, std::string *message = nullptr) {
+    std::string text;
+    const StoreResult read = Export(HKCU, "Software\\Batch", text);
+    if (!read.Ok()) {
+        if (message)
+            *message = read.message;
+        return read.error == StoreError::KeyMissing; // no batch written yet
+    }
+    static const QRegularExpression value(QStringLiteral("^\"V(\\d+)\"=\"([^\"]*)\"\r$"),
+                                          QRegularExpression::MultilineOption);
+    texts.clear();
+    for (const QRegularExpressionMatch &match : value.globalMatch(QString::fromStdString(text))) {
+        if (match.captured(1).toInt() != texts.size())
+            return false;
+        texts.append(match.captured(2));
+    }
+    return true;
+}
+
+} // namespace
+
+void TestHivelode::batchIsOneWrite() {
+    TemporaryHiveHome home;
+    HiveBatch batch(HKCU);
+    batch.CreateKey(kKey);
+    for (int i = 0; i < 20; ++i)
+        batch.WriteTypedValue(kKey, "Domain" + std::to_string(i), Variant("d" + std::to_string(i)),
+                              RegDataType::REG_SZ);
+    batch.WriteTypedValue(kKey, "Count", Variant(2.5), RegDataType::REG_DWORD)
+        .WriteTypedValue(kKey, "Ignored", Variant(1), RegDataType(3)) // adds nothing
+        .DeleteValue(kKey, "Domain19")
+        .DeleteValue(kKey, "NeverThere");
+    QCOMPARE(batch.Size(), std::size_t(24));
+    // Nothing happens before the commit.
+    QVERIFY(!home.Exists("HKEY_CURRENT_USER"));
+    const StoreResult result = batch.Commit();
+    QVERIFY2(result.Ok(), result.message.c_str());
+    QCOMPARE(Registry.QueryValue(HKCU, kKey, "Domain0"), Variant("d0"));
+    QCOMPARE(Registry.QueryValue(HKCU, kKey, "Domain18"), Variant("d18"));
+    QVERIFY(Registry.QueryValue(HKCU, kKey, "Domain19").IsEmpty());
+    QVERIFY(Registry.QueryValue(HKCU, kKey, "Ignored").IsEmpty());
+    QCOMPARE(Registry.QueryValue(HKCU, kKey, "Count"), Variant(2));
+
+    // The file is replaced once per commit, and not at all when nothing changes.
+    struct stat before {
+    }, after{};
+    const QByteArray file = home.HiveFile("HKEY_CURRENT_USER").toLocal8Bit();
+    QCOMPARE(::stat(file.constData(), &before), 0);
+    QVERIFY(HiveBatch(HKCU)
+                .CreateKey(kKey)
+                .WriteTypedValue(kKey, "Domain0", Variant("d0"), RegDataType::REG_SZ)
+                .DeleteValue(kKey, "NeverThere")
+                .Commit()
+                .Ok());
+    QVERIFY(HiveBatch(HKCU).Commit().Ok());
+    QCOMPARE(::stat(file.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QVERIFY(
+        HiveBatch(HKCU).WriteTypedValue(kKey, "Domain0", Variant("new"), RegDataType::REG_SZ).Commit().Ok());
+    QCOMPARE(::stat(file.constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino);
+    QVERIFY(home.StrayFiles().isEmpty());
+
+    // The conversion error comes when the value is added, before any write.
+    HiveBatch failing(HKCU);
+    QVERIFY_THROWS_EXCEPTION(ConversionError,
+                             failing.WriteTypedValue(kKey, "n", Variant("x"), RegDataType::REG_DWORD));
+    QCOMPARE(failing.Size(), std::size_t(0));
+}
+
+void TestHivelode::batchIsAllOrNothing_data() {
+    QTest::addColumn<int>("failingKind"); // where in the batch the bad change stands
+    QTest::addColumn<int>("error");
+    QTest::newRow("write below a missing key") << 0 << int(StoreError::KeyMissing);
+    QTest::newRow("delete below a missing key") << 1 << int(StoreError::KeyMissing);
+    QTest::newRow("value name with a line break") << 2 << int(StoreError::BadName);
+    QTest::newRow("key path with an empty level") << 3 << int(StoreError::BadName);
+    QTest::newRow("key 513 levels deep") << 4 << int(StoreError::BadName);
+}
+
+void TestHivelode::batchIsAllOrNothing() {
+    QFETCH(int, failingKind);
+    QFETCH(int, error);
+    TemporaryHiveHome home;
+    home.Write("HKEY_CURRENT_USER", kHive);
+    HiveBatch batch(HKCU);
+    batch.CreateKey("Software\\New").WriteTypedValue(kKey, "NoExt", Variant("0"), RegDataType::REG_SZ);
+    std::string deep = "a";
+    for (int i = 1; i < 513; ++i)
+        deep += "\\a";
+    switch (failingKind) {
+    case 0:
+        batch.WriteTypedValue("Software\\Missing", "v", Variant("1"), RegDataType::REG_SZ);
+        break;
+    case 1:
+        batch.DeleteValue("Software\\Missing", "v");
+        break;
+    case 2:
+        batch.WriteTypedValue(kKey, "two\nlines", Variant("1"), RegDataType::REG_SZ);
+        break;
+    case 3:
+        batch.CreateKey("Software\\\\Empty");
+        break;
+    default:
+        batch.CreateKey(deep);
+    }
+    batch.WriteTypedValue(kKey, "After", Variant("1"), RegDataType::REG_SZ);
+    const StoreResult result = batch.Commit();
+    QCOMPARE(int(result.error), error);
+    QVERIFY(!result.message.empty());
+    QCOMPARE(home.Read("HKEY_CURRENT_USER"), kHive);
+    QVERIFY(home.StrayFiles().isEmpty());
+}
+
+void TestHivelode::batchWritersNeverInterleave() {
+    // Two processes write the same 61 values in batches, as two windows closing at once
+    // save their histories; every version of the file a reader meets holds one batch.
+    TemporaryHiveHome home;
+    constexpr int count = 61, rounds = 40;
+    QProcess first, second;
+    StartBatchWriter(first, "A", rounds, count);
+    StartBatchWriter(second, "B", rounds, count);
+    int versions = 0;
+    QSet<QString> seen;
+    while (first.state() != QProcess::NotRunning || second.state() != QProcess::NotRunning) {
+        QStringList texts;
+        std::string message;
+        QVERIFY2(BatchValues(texts, &message), message.c_str());
+        if (!texts.isEmpty()) {
+            QCOMPARE(texts.size(), count);
+            QCOMPARE(texts.count(texts.first()), count);
+            seen.insert(texts.first());
+            ++versions;
+        }
+        first.waitForFinished(1);
+        second.waitForFinished(1);
+    }
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode(), 0);
+    QStringList texts;
+    QVERIFY(BatchValues(texts));
+    QVERIFY(texts.first() == "A-39" || texts.first() == "B-39");
+    QCOMPARE(texts.count(texts.first()), count);
+    qInfo("%d versions read while writing, %lld different batches among them", versions,
+          qlonglong(seen.size()));
+    QVERIFY(home.StrayFiles().isEmpty());
+}
+
+void TestHivelode::killedBatchWriterLeavesWholeFile() {
+    // kill -9 at random moments of a writer that never stops: 50 times the hive is
+    // whole, parses and holds one whole batch. Other values make each write take a
+    // while, so that kills land inside writes too.
+    TemporaryHiveHome home;
+    HiveBatch ballast(HKCU);
+    ballast.CreateKey("Software\\Ballast");
+    for (int i = 0; i < 3000; ++i)
+        ballast.WriteTypedValue("Software\\Ballast", "B" + std::to_string(i), Variant(std::string(40, 'b')),
+                                RegDataType::REG_SZ);
+    QVERIFY(ballast.Commit().Ok());
+
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    int leftTemporary = 0, written = 0;
+    QString last;
+    for (int kill = 0; kill < 50; ++kill) {
+        QProcess writer;
+        StartBatchWriter(writer, QStringLiteral("K%1").arg(kill), 0, 61);
+        QVERIFY(writer.waitForStarted());
+        QThread::usleep(1000 * (5 + random.bounded(120)));
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished());
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+        if (QFile::exists(home.HiveFile("HKEY_CURRENT_USER") + ".tmp"))
+            ++leftTemporary;
+        QStringList texts;
+        std::string message;
+        QVERIFY2(BatchValues(texts, &message), message.c_str());
+        if (!texts.isEmpty()) {
+            QCOMPARE(texts.size(), 61);
+            QCOMPARE(texts.count(texts.first()), 61);
+            if (texts.first() != last)
+                ++written;
+            last = texts.first();
+        }
+        QCOMPARE(Registry.QueryValue(HKCU, "Software\\Ballast", "B2999"), Variant(std::string(40, 'b')));
+    }
+    qInfo("50 kills: %d left a temporary file (killed inside a write), %d found a new batch", leftTemporary,
+          written);
+    QVERIFY(written > 0);
+    // The next write goes through and leaves nothing behind.
+    QVERIFY(HiveBatch(HKCU)
+                .WriteTypedValue("Software\\Batch", "V0", Variant("after"), RegDataType::REG_SZ)
+                .Commit()
+                .Ok());
     QVERIFY(home.StrayFiles().isEmpty());
 }
 

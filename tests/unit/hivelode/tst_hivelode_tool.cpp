@@ -71,6 +71,8 @@ private slots:
     void badArgumentsExitTwo_data();
     void badArgumentsExitTwo();
     void help();
+    void helpOnlyWhereAnOptionStands_data();
+    void helpOnlyWhereAnOptionStands();
     void corruptHiveNamesTheLine_data();
     void corruptHiveNamesTheLine();
     void unwritableStore();
@@ -317,6 +319,49 @@ void TestHivelodeTool::help() {
     home.Write("HKEY_CURRENT_USER", kHive);
     QCOMPARE(RunTool({"set", "HKCU", kKey, "--type", "REG_SZ", "--", "opt", "--help"}).exitCode, 0);
     QCOMPARE(Registry.QueryValue(hKey::HKEY_CURRENT_USER, kKey, "opt"), Variant("--help"));
+}
+
+void TestHivelodeTool::helpOnlyWhereAnOptionStands_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("helpShown");
+    QTest::addColumn<QByteArray>("value"); // what NAME in Software\Tarnlook holds after
+    QTest::newRow("-h as the command") << QStringList{"-h"} << 0 << true << QByteArray("<missing>");
+    QTest::newRow("-h as ROOT") << QStringList{"set", "-h"} << 0 << true << QByteArray("<missing>");
+    QTest::newRow("--help after ROOT")
+        << QStringList{"query", "HKCU", "--help"} << 0 << true << QByteArray("<missing>");
+    QTest::newRow("--help after the arguments")
+        << QStringList{"set", "HKCU", kKey, "NAME", "x", "--type", "REG_SZ", "--help"} << 0 << true
+        << QByteArray("<missing>");
+    QTest::newRow("-h as DATA") << QStringList{"set", "HKCU", kKey, "NAME", "-h", "--type", "REG_SZ"} << 0
+                                << false << QByteArray("-h");
+    QTest::newRow("-h as DATA after --type")
+        << QStringList{"set", "HKCU", kKey, "NAME", "--type", "REG_SZ", "-h"} << 0 << false
+        << QByteArray("-h");
+    QTest::newRow("-h as VALUE") << QStringList{"query", "HKCU", kKey, "-h"} << 1 << false
+                                 << QByteArray("<missing>");
+    QTest::newRow("-h as KEY") << QStringList{"set", "HKCU", "-h", "NAME", "x", "--type", "REG_SZ"} << 1
+                               << false << QByteArray("<missing>");
+    QTest::newRow("--help as the type") << QStringList{"set", "HKCU", kKey, "NAME", "x", "--type", "--help"}
+                                        << 2 << false << QByteArray("<missing>");
+}
+
+void TestHivelodeTool::helpOnlyWhereAnOptionStands() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(bool, helpShown);
+    QFETCH(QByteArray, value);
+    TemporaryHiveHome home;
+    home.Write("HKEY_CURRENT_USER", kHive);
+    const ToolRun run = RunTool(args);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out.contains("usage: hivelode query ROOT KEY VALUE"), helpShown);
+    if (!helpShown)
+        QCOMPARE(run.out, QByteArray());
+    const Variant stored = Registry.QueryValue(hKey::HKEY_CURRENT_USER, kKey, "NAME");
+    QCOMPARE(stored.IsString() ? QByteArray::fromStdString(stored.String()) : QByteArray("<missing>"), value);
+    if (value == "<missing>")
+        QCOMPARE(home.Read("HKEY_CURRENT_USER"), kHive);
 }
 
 void TestHivelodeTool::corruptHiveNamesTheLine_data() {
