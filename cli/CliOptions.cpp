@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "cli/TerminalText.h"
+
 #include "main/lookup/AnswerText.h"
 
 #include <QCoreApplication>
@@ -12,16 +14,23 @@ QString VersionText() {
     return QStringLiteral("tarnlook-cli " TARNLOOK_VERSION);
 }
 
+namespace {
+
+// A terminal gets control characters as visible escapes; anything else the text as is.
+void write(std::FILE *stream, const QString &text) {
+    const QByteArray bytes = (IsTerminal(stream) ? VisibleOnTerminal(text) : text).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
 void PrintOut(const QString &text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    write(stdout, text);
 }
 
 void PrintErr(const QString &text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    write(stderr, text);
 }
 
 QString ResultForTerminal(const QByteArray &box) {

@@ -1,6 +1,7 @@
 #include "cli/CheckCommand.h"
 #include "cli/CliOptions.h"
 #include "cli/IpCommand.h"
+#include "cli/UpdateCommand.h"
 #include "cli/WhoisCommand.h"
 
 namespace cli {
@@ -10,6 +11,7 @@ const QList<Subcommand> &Subcommands() {
         WhoisCommand(),
         CheckSubcommand(),
         IpSubcommand(),
+        UpdateSubcommand(),
     };
     return commands;
 }

@@ -10,6 +10,7 @@ markers, registration pages and the corpus of captured WHOIS answers) and writes
   data/tools/root_zone.txt           delegated TLDs, for check_table.py
   data/tools/retired_tlds.txt        TLDs taken out of the root zone
   data/tools/retired_hosts.txt       WHOIS hosts that no longer answer on port 43
+  data/tools/table_evidence.tsv      per entry, what proves its marker
   tests/fixtures/whois/...           the captured answers that back the markers,
                                      with their sources in INDEX.tsv
 
@@ -23,26 +24,38 @@ Rules, in the order they are applied to every extension:
      port 43 switched off, retired host); then the host of the curated server
      list. A host that only follows the whois.nic.<tld> naming convention (IANA
      lists none) is not taken.
-  3. Marker: a plain text, at least two words, that the server's "not
-     registered" answers contain and its "registered" answers do not. It is the
-     newest captured wording of the entry's own server, cut at the queried name
-     and at characters outside ASCII; an older wording, or the text two wordings
-     share, is taken instead when it holds on every captured answer and the
-     newest does not. Where the server has no captured wording, the wording of
-     the other host that a current source (IANA or the curated list) names for
-     the same extension is taken if it was captured 2021 or later: a documented
-     back-end. Every marker is checked against the server's captured answers in
-     the corpus; an "available" answer whose wording a newer capture replaced is
-     not used. Without a marker the extension is left out.
-  4. Registration page: the registry's registration-services page from IANA, else
-     its registry site from ICANN. No fact gives a page that takes a domain name,
-     so no entry carries "%{DOMAIN}". Without a page the extension is left out.
-  5. Second-level extensions: the common ones whose registry answers them on the
+  3. Trust: a registry stays out when one of its servers answered "not found"
+     for a registered name (the corpus marks such captures), and an extension
+     stays out when its server's newest captured answer refuses the query,
+     newer than the answer that proves its marker.
+  4. Marker: a text of at least two words that the "not registered" answers
+     contain and the "registered" answers do not, proven on answers captured
+     2021 or later. First the wording of the extension's registry platform
+     (platforms.py), when the facts tie the extension to it and it holds on
+     every captured answer of the platform's TLDs and of the extension's own
+     server: one platform, one marker. Else the newest captured wording of the
+     entry's own server, cut at the queried name and at characters outside
+     ASCII (an older wording, or the text two wordings share, when it holds on
+     every captured answer and the newest does not). Else the wording of the
+     other host that a current source (IANA or the curated list) names for the
+     extension. An "available" answer whose wording a newer capture replaced
+     is not used. A TAB of the wording is written as backslash-t (markers.py).
+     The evidence kind of each entry (own server, same platform) goes to
+     data/tools/table_evidence.tsv. Without a marker the extension is left out.
+  5. Registration page: the registry's registration-services page from IANA, else
+     its registry site from ICANN (a bare host name taken as http://), else
+     IANA's page for the TLD, which names the registry and its site. No fact
+     gives a page that takes a domain name, so no entry carries "%{DOMAIN}".
+     Without a page the extension is left out.
+  6. Second-level extensions: the common ones whose registry answers them on the
      TLD's own server (co.uk, com.au, ...: SECOND_LEVEL_ON_TLD_SERVER) take their
      TLD's entry. A second-level extension is kept only with its TLD and on the
      TLD's server: on a server of its own it belongs to another registry, whose
      registration page the facts do not give, and without its TLD it would take
-     the last-label match of every name under that TLD.
+     the last-label match of every name under that TLD. The exception is a TLD
+     that registers names only under its second-level zones, each on a server of
+     its own (za: SECOND_LEVEL_ONLY_TLDS); those zones stand alone, with the
+     TLD's registration page.
 
 Order: by TLD label, alphabetically, each TLD followed by its second-level
 extensions, so that the last-label match of a label gives the TLD's own entry.
@@ -61,9 +74,14 @@ import shutil
 import sys
 from collections import defaultdict
 
+import check_table
+import platforms
+from markers import common_text, contains, encode, marker_text, not_registered
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TABLE = os.path.join(ROOT, "data", "domains42.tlr")
 COVERAGE = os.path.join(ROOT, "data", "COVERAGE.md")
+EVIDENCE = os.path.join(ROOT, "data", "tools", "table_evidence.tsv")
 TOOLS = os.path.join(ROOT, "data", "tools")
 FIXTURES = os.path.join(ROOT, "tests", "fixtures", "whois")
 
@@ -90,11 +108,16 @@ SECOND_LEVEL_ON_TLD_SERVER = {
     "uk": ["co", "org", "me", "ltd", "plc", "net"],
 }
 
+# TLDs whose registry takes names only under its second-level zones (co.za,
+# org.za), each zone on a server of its own: those zones are listed without their
+# TLD, which the facts give no usable WHOIS answer for.
+SECOND_LEVEL_ONLY_TLDS = check_table.SECOND_LEVEL_ONLY_TLDS
+
 # com and net go to the com/net registry; the table is never asked for them.
 REGISTRY_LABELS = {"com", "net"}
 
 # A documented back-end's wording is taken only from captures this recent.
-BACKEND_MIN_CAPTURE = "2021-01-01"
+RECENT = platforms.RECENT
 
 CAPTURED_ROW = re.compile(r"captured (\d{4}-\d{2}-\d{2})")
 # A telltale line of a free answer says so.
@@ -117,21 +140,6 @@ def note_differs(note):
                 key, value = part.strip().split("=", 1)
                 found[key] = value.strip()
     return found
-
-
-def marker_text(line):
-    """The longest constant ASCII run of a captured marker line: the queried name
-    (<NAME>, <LABEL>) and characters outside printable ASCII split it."""
-    pieces = re.split(r"<NAME>|<LABEL>|[^\x20-\x7e]+", line)
-    pieces = [p.strip() for p in pieces]
-    pieces = [p for p in pieces if re.search(r"[A-Za-z]{2}", p)]
-    best = max(pieces, key=len) if pieces else ""
-    # A single word ("Available") is too common to stand for a whole answer.
-    return best if " " in best else ""
-
-
-def contains(answer, marker):
-    return marker.lower() in answer.lower()
 
 
 class Facts:
@@ -161,6 +169,28 @@ class Facts:
         for r in self.corpus:
             if r["kind"] in ("available", "registered") and r["tld"] not in ("_registrar", "_ip"):
                 self.answers[r["server"]].append(r)
+
+        # Hosts the facts name as some TLD's WHOIS server.
+        self.known_hosts = set()
+        for r in self.servers:
+            self.known_hosts.add(r["whois_server"])
+            self.known_hosts.update(note_differs(r["note"]).values())
+        self.platforms = platforms.Platforms(folder, self.corpus, self.read_answer, self.known_hosts)
+        # TLDs for whose registered names a server answered "not found": that
+        # registry's port-43 answers cannot tell a free name from a taken one.
+        self.lying = {}
+        for r in self.corpus:
+            if "WARNING" in r["note"] and "registered" in r["note"] and r["kind"] == "available":
+                self.lying[r["tld"]] = (r["server"], r["path"])
+
+        # Answers of a server that refuse the query ("not permitted", "can't
+        # process", "not supported"): per (server, TLD), the newest.
+        self.refusals = {}
+        for r in self.corpus:
+            if r["kind"] == "unsupported":
+                key = (r["server"], r["tld"])
+                if key not in self.refusals or self.refusals[key]["date"] < r["date"]:
+                    self.refusals[key] = r
 
     def read_answer(self, row):
         with open(os.path.join(self.folder, "corpus", row["path"]), "rb") as f:
@@ -225,7 +255,7 @@ class MarkerFinder:
 
         def result(marker, superseded):
             used = [(a, t) for a, t in answers if a not in superseded]
-            dates = [a["date"] for a, _ in used] + ([newest_date] if newest_date else [])
+            dates = [a["date"] for a, _ in used if a["kind"] == "available"] + ([newest_date] if newest_date else [])
             return {"host": host, "marker": marker, "newest": max(dates) if dates else "",
                     "answers": [a for a, _ in used], "superseded": superseded,
                     "failures": [a["path"] for a in self.misses(marker, used)]}
@@ -245,21 +275,6 @@ class MarkerFinder:
                 return result(c, [])
         # 4. The newest wording; older free answers that lack it are superseded.
         return result(newest, [a for a in older_free if a in self.misses(newest, answers)])
-
-
-def common_text(a, b):
-    """The longest text two wordings share, letter case ignored, when it is long
-    enough to stand for them (at least two words)."""
-    la, lb = a.lower(), b.lower()
-    best = ""
-    for i in range(len(la)):
-        for j in range(i + len(best) + 1, len(la) + 1):
-            if la[i:j] in lb:
-                best = a[i:j]
-            else:
-                break
-    best = best.strip(" \"'.:")
-    return best if len(best) >= 8 and " " in best and re.search(r"[A-Za-z]{2}", best) else ""
 
 
 class Builder:
@@ -308,24 +323,34 @@ class Builder:
 
     # Markers ---------------------------------------------------------------
     def choose_marker(self, key, host, row):
-        """(marker info, backing) or (None, reason)."""
+        """(marker info, backing) or (None, reason). Backing "own": captured
+        answers of the entry's own server, 2021 or later, prove the marker;
+        "platform": answers of other TLDs of the same registry platform (or of the
+        other host a current source names for the extension) prove it."""
+        # One platform, one marker: where the platform's wording holds on the
+        # entry's own server too, it is taken, so that every TLD of the platform
+        # is judged alike; the server's own newest wording otherwise.
+        found = self.platform_marker(key, host)
+        if found[0]:
+            return found
+        platform_reason = found[1]
         own = self.finder.find(host)
-        if own and not own["failures"]:
-            return own, "own"
+        if own and not own["failures"] and own["newest"] >= RECENT:
+            in_corpus = any(a["kind"] == "available" and a["date"] >= RECENT for a in own["answers"])
+            return own, "own" if in_corpus else "recorded"
+        documented = self.documented_backend(host, row)
+        if documented:
+            in_corpus = any(a["kind"] == "available" and a["date"] >= RECENT for a in documented["answers"])
+            return documented, "platform" if in_corpus else "recorded-other"
         if own and own["failures"]:
             return None, ("the captured wording does not hold on every captured answer of the server",
                           f"{own['marker']!r} of {host} misses " + ", ".join(own["failures"]))
-        # A documented back-end: the other host that a current source (IANA's
-        # database or the curated server list) names for this very extension.
-        # An older client table's host only shows where the registry once ran.
+        if platform_reason:
+            return None, platform_reason
+        if own:
+            return None, ("its server's answers were captured before 2021 only, and no platform backs it",
+                          f"{host}, newest {own['newest'] or 'undated'}")
         differs = note_differs(row["note"])
-        current = [row["whois_server"], differs.get("iana", "")]
-        for other in current:
-            if other in ("", host, "NONE", "WEB") or self.host_problem(other):
-                continue
-            info = self.finder.find(other)
-            if info and not info["failures"] and info["newest"] >= BACKEND_MIN_CAPTURE:
-                return info, "backend"
         older = differs.get("weppos", "")
         if older not in ("", host, "NONE", "WEB") and self.finder.find(older):
             problem = self.host_problem(older)
@@ -335,15 +360,72 @@ class Builder:
         if self.facts.marker_rows.get(host) or self.facts.answers.get(host):
             return None, ("the captured answers give no text that marks a free name (an error message, "
                           "a single word, or only a field's absence)", host)
-        return None, ("no captured answer of its server and no documented back-end", host)
+        return None, ("no captured answer of its server and no platform with a recent capture", host)
+
+    def platform_marker(self, key, host):
+        """(info, backing) when the registry platform of the extension proves its
+        wording on answers captured 2021 or later; else (None, reason or None)."""
+        plats = self.facts.platforms
+        backend = plats.backend_of(key)
+        if not backend:
+            return None, None
+        member, why = plats.member(key)
+        name = backend[5:] if backend.startswith("own: ") else backend
+        proof = plats.prove(backend)
+        own = [(a, self.facts.read_answer(a).decode("latin-1")) for a in self.facts.answers.get(host, [])]
+        if not member:
+            # A recent free answer of the entry's own server in the platform's
+            # wording ties the extension to the platform where the facts do not.
+            if not (proof and proof["newest"] and not proof["failures"] and any(
+                    a["kind"] == "available" and a["date"] >= RECENT and contains(t, proof["marker"])
+                    for a, t in own)):
+                return None, (f"its platform is not proven: {why}", name)
+        if not proof or not proof["newest"]:
+            return None, ("its platform has no usable wording captured 2021 or later", name)
+        if proof["failures"]:
+            return None, ("its platform's wording does not hold on every captured answer",
+                          f"{proof['marker']!r} of {name} misses or matches " + ", ".join(proof["failures"]))
+        # The entry's own server has the last word: none of its answers may disagree.
+        newest = max([proof["newest"]] + [a["date"] for a, t in own
+                                           if a["kind"] == "available" and contains(t, proof["marker"])])
+        disagree = [a["path"] for a in MarkerFinder.misses(proof["marker"], own)
+                    if a["kind"] == "registered" or a["date"] >= newest]
+        if disagree:
+            return None, ("an answer of its own server disagrees with its platform's wording",
+                          f"{proof['marker']!r} of {name}: " + ", ".join(disagree))
+        on_host = [a for a, t in own if a["kind"] == "available" and a["date"] >= RECENT and
+                   contains(t, proof["marker"])]
+        wrong = MarkerFinder.misses(proof["marker"], own)
+        answers = proof["captures"] + [a for a, _ in own if a not in proof["captures"] and a not in wrong]
+        superseded = proof["superseded"] + [a for a in wrong if a not in proof["superseded"]]
+        info = {"host": name, "marker": proof["marker"], "newest": proof["newest"],
+                "answers": answers, "superseded": superseded, "failures": [],
+                "platform": backend}
+        return info, "own" if on_host and member else "own" if on_host else "platform"
+
+    def documented_backend(self, host, row):
+        """The wording of the other host that a current source (IANA's database or
+        the curated server list) names for this very extension, captured 2021 or
+        later. An older client table's host only shows where the registry once ran."""
+        differs = note_differs(row["note"])
+        for other in [row["whois_server"], differs.get("iana", "")]:
+            if other in ("", host, "NONE", "WEB") or self.host_problem(other):
+                continue
+            info = self.finder.find(other)
+            if info and not info["failures"] and info["newest"] >= RECENT:
+                return info
+        return None
 
     # Registration pages ----------------------------------------------------
     def registration_page(self, tld):
         row = self.facts.pages.get(tld)
         if not row:
             return None
-        for field in ("registration_services_url", "icann_registry_site"):
-            url = row[field].strip()
+        for field in ("registration_services_url", "icann_registry_site", "iana_page"):
+            url = row.get(field, "").strip()
+            # ICANN lists some registry sites as a bare host name.
+            if re.fullmatch(r"[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+(/\S*)?", url):
+                url = "http://" + url
             if re.match(r"https?://[^\s/]+", url) and url.isascii():
                 return url
         return None
@@ -359,6 +441,12 @@ class Builder:
             self.left_out[key] = ("under com/net: the program asks the com/net registry for every such name, "
                                   "so this entry would never be used", "")
             return
+        if tld in self.facts.lying:
+            server, path = self.facts.lying[tld]
+            self.left_out[key] = ("a server of the registry answered \"not found\" for a registered name, so its "
+                                  "answers cannot tell a free name from a taken one (RDAP may serve it)",
+                                  f"{server}, {path}")
+            return
         if tld == "arpa":
             self.left_out[key] = ("infrastructure zone: no names to register", "")
             return
@@ -371,6 +459,13 @@ class Builder:
         info, backing = self.choose_marker(key, host, row)
         if not info:
             self.left_out[key] = backing
+            return
+        refusal = self.facts.refusals.get((host, key))
+        if refusal and refusal["date"] > info["newest"]:
+            first = self.facts.read_answer(refusal).decode("latin-1").strip().splitlines()[0][:80]
+            self.left_out[key] = ("its server's newest captured answer refuses the query (it answers approved "
+                                  "clients only, or no longer serves the extension on port 43)",
+                                  f"{host}, {refusal['date']}: \"{first}\"")
             return
         page = self.registration_page(tld)
         if not page:
@@ -407,6 +502,8 @@ class Builder:
             if not tld:
                 continue
             parent = self.entries.get(tld)
+            if not parent and tld in SECOND_LEVEL_ONLY_TLDS:
+                continue
             if not parent:
                 del self.entries[key]
                 self.left_out[key] = ("its TLD is not in the table, so the last-label match would send every "
@@ -423,7 +520,7 @@ class Builder:
 
 
 def table_lines(entries):
-    return [f"{e['key']}\t{e['host']}\t{e['info']['marker']}\t{e['page']}" for e in entries]
+    return [f"{e['key']}\t{e['host']}\t{encode(e['info']['marker'])}\t{e['page']}" for e in entries]
 
 
 def current_table():
@@ -466,8 +563,28 @@ def upstream_source(source: str) -> str:
     return _UPSTREAM_FIXTURE.sub(r"\1@\3 fixtures/\2", source)
 
 
-FIXTURE_COLUMNS = ["path", "server", "tld", "kind", "date", "source", "license", "corpus_path", "note"]
+FIXTURE_COLUMNS = ["path", "server", "tld", "kind", "date", "source", "license", "corpus_path", "platform", "note"]
 FIXTURE_NOTE = "extension table: backs the marker of the server"
+
+
+def entry_platform(facts, e):
+    """The registry platform whose captured answers prove the entry's marker, as
+    the facts name it; "own: <host>" when only the entry's own server's do."""
+    return e["info"].get("platform") or f"own: {e['host']}"
+
+
+EVIDENCE_KINDS = {"own": "own server", "recorded": "own server (recorded)", "platform": "same platform",
+                  "recorded-other": "same platform (recorded)"}
+
+
+def write_evidence(facts, entries):
+    """data/tools/table_evidence.tsv: per entry, the kind of evidence behind its
+    marker and the platform whose captured answers check_table.py holds it to."""
+    with open(EVIDENCE, "w", encoding="utf-8", newline="") as f:
+        f.write("extension\tserver\tevidence\tplatform\tnewest_capture\n")
+        for e in entries:
+            f.write(f"{e['key']}\t{e['host']}\t{EVIDENCE_KINDS[e['backing']]}\t{entry_platform(facts, e)}\t"
+                    f"{e['info']['newest']}\n")
 
 
 def write_fixtures(facts, entries):
@@ -485,27 +602,27 @@ def write_fixtures(facts, entries):
                     os.remove(old)
             else:
                 foreign.append(r)
-    rows = []
-    done = set()
+    # Every answer that backs an entry's marker: of its own server, of its
+    # platform's other TLDs, or of the documented back-end host.
+    chosen = {}
     for e in entries:
-        host = e["host"]
-        if e["backing"] != "own" or host in done:
-            continue
-        done.add(host)
-        # Answers for the server's own extensions in the table when it has any;
-        # otherwise every captured answer of the server (they show its wording).
-        keys = {x["key"] for x in entries if x["host"] == host}
-        answers = [a for a in e["info"]["answers"] if a["tld"] in keys] or e["info"]["answers"]
-        groups = defaultdict(list)
-        for a in answers:
-            groups[(a["tld"], a["kind"])].append(a)
-        for (tld, kind), answers in sorted(groups.items()):
-            answers.sort(key=lambda a: (a["date"], a["path"]), reverse=True)
-            for n, a in enumerate(answers):
-                name = f"{kind}.txt" if n == 0 else f"{kind}.{n + 1}.txt"
-                rows.append({"path": f"{host}/{tld}/{name}", "server": host, "tld": tld, "kind": kind,
-                             "date": a["date"], "source": upstream_source(a["source"]), "license": a["license"],
-                             "corpus_path": a["path"], "note": FIXTURE_NOTE})
+        # A capture is tagged with the platform whose wording it proves; the
+        # answers of an entry's own server are found by the server's name.
+        platform = e["info"].get("platform", "")
+        for a in e["info"]["answers"]:
+            if not chosen.get(a["path"], (a, ""))[1]:
+                chosen[a["path"]] = (a, platform)
+    groups = defaultdict(list)
+    for a, platform in chosen.values():
+        groups[(a["server"], a["tld"], a["kind"])].append((a, platform))
+    rows = []
+    for (server, tld, kind), answers in sorted(groups.items()):
+        answers.sort(key=lambda ap: (ap[0]["date"], ap[0]["path"]), reverse=True)
+        for n, (a, platform) in enumerate(answers):
+            name = f"{kind}.txt" if n == 0 else f"{kind}.{n + 1}.txt"
+            rows.append({"path": f"{server}/{tld}/{name}", "server": server, "tld": tld, "kind": kind,
+                         "date": a["date"], "source": upstream_source(a["source"]), "license": a["license"],
+                         "corpus_path": a["path"], "platform": platform, "note": FIXTURE_NOTE})
     for r in rows:
         dest = os.path.join(FIXTURES, r["path"])
         os.makedirs(os.path.dirname(dest), exist_ok=True)
@@ -521,23 +638,121 @@ def write_fixtures(facts, entries):
 
 
 def free_readings(facts, entries):
-    """Captured answers of other kinds (rate limits, reserved or invalid names)
-    that an entry's marker reads as "not registered"."""
-    markers = {e["info"]["host"]: e["info"]["marker"] for e in entries}
+    """Captured answers of other kinds (rate limits, reserved or invalid names,
+    unsupported TLDs) that the marker of their extension (or of their server)
+    reads as "not registered"."""
+    by_server = {e["host"]: encode(e["info"]["marker"]) for e in entries}
+    by_tld = {e["key"]: encode(e["info"]["marker"]) for e in entries}
     found = []
     for r in facts.corpus:
-        if r["server"] in markers and r["kind"] not in ("available", "registered") and r["tld"] != "_ip":
-            if AnswerJudge.not_registered(facts.read_answer(r).decode("latin-1"), markers[r["server"]]):
-                found.append(r)
+        if r["kind"] in ("available", "registered") or r["tld"] in ("_ip", "_registrar"):
+            continue
+        marker = by_tld.get(r["tld"]) or by_server.get(r["server"])
+        if marker and AnswerJudge.not_registered(facts.read_answer(r).decode("latin-1"), marker):
+            found.append(r)
     return found
 
 
 class AnswerJudge:
     @staticmethod
     def not_registered(answer, marker):
-        inverted = marker.startswith("!")
-        text = marker[1:] if inverted else marker
-        return contains(answer, text) != inverted
+        return not_registered(answer, marker)
+
+
+PLATFORM_DECISIONS = [
+    "Membership resting on name servers only is not taken: a registry may keep its DNS with one provider "
+    "and its database with another. Name servers count together with a back-end list naming the same "
+    "platform (or the software it grew from: Neustar/ARI for GoDaddy Registry, CoreNIC and Tango-RS for "
+    "CORE, Donuts for Identity Digital, Uniregistry for Tucows Registry).",
+    "A back-end list naming another platform than the facts' grouping leaves the extension out (.tv: "
+    "Verisign against GoDaddy Registry; .tube, .yandex, .aquarelle, .blackfriday, .photo, .tattoo), unless "
+    "a recent free answer of the extension's own server shows the platform's wording (.tel, .museum).",
+    "Wording shared between platforms (\"Domain not found.\": Identity Digital, Google Registry, .gov, .sk; "
+    "\"The queried object does not exist\": a prefix of CentralNic's, CORE's and ZDNS's wording and all of "
+    "RegBox's) is never taken as evidence of membership; membership comes from the RDAP or WHOIS host "
+    "or the back-end list. Each platform keeps its own full wording as its marker.",
+    "Google Registry and ZDNS rest on captures of 2022 only; both are taken (captured 2021 or later). All "
+    "Google TLDs answer on whois.nic.google, the host of the captured answer. ZDNS (.top, 2022) and RegBox "
+    "(.berlin, 2022) have no registered answer captured: their wording says the object does not exist, "
+    "which no registered answer says.",
+    "ZACR records a single word (\"Available\"), which registered answers may hold: its TLDs stay out. "
+    "co.za and org.za answer a whole line, \"No information was found matching that query.\", in every "
+    "free answer of 2026 and in no registered one; that line is their marker.",
+    "Platforms without a wording captured 2021 or later (Public Interest Registry, FlexiReg, GMO "
+    "Registry, NIXI, Teleinfo, CNNIC's new gTLDs, NIC.br, RyCE, RU-CENTER, SIDN, DNS Belgium, JPRS) back "
+    "nothing; their TLDs stay out unless their own server's recent answer proves a marker.",
+    "Registries with a server that answered \"not found\" for a registered name stay out (.tv: "
+    "tvwhois.verisign-grs.com for google.tv; .ro: whois.rotld.ro for google.ro; .tf and .yt: whois.nic.fr "
+    "for nic.tf and nic.yt), as do servers that answer approved addresses only (.es, .mo). RDAP may "
+    "serve them later. A server whose newest captured answer for the extension refuses the query, newer "
+    "than the answer proving its marker, stays out too (.ch \"Requests of this client are not permitted\"; "
+    ".cx and .gs \"Server can't process your request.\"; .sm \"service unavailable\", all 2026).",
+    "A wording that the facts found in a registered answer the corpus does not keep fails, although "
+    "every kept answer agrees (.tn and its IDN: \"NO OBJECT FOUND!\" of whois.ati.tn).",
+    "Registry-run zones under com and net (uk.com, us.com, br.com, ...) stay out although CentralNic's "
+    "wording holds for them: the batch search sends every name ending in com or net to the com/net "
+    "registry, which knows no such name and would call every one of them free.",
+]
+
+
+def write_platforms(w, builder, entries):
+    """Per platform: how its members were decided, its marker and the entries it backs."""
+    plats = builder.facts.platforms
+    by_backend = defaultdict(list)
+    for e in entries:
+        by_backend[e["info"].get("platform") or f"own: {e['host']}"].append(e)
+    members = defaultdict(lambda: [0, 0, defaultdict(int)])
+    for tld, row in plats.backends.items():
+        if platforms.is_platform(row["backend"]):
+            ok, why = plats.member(tld)
+            m = members[row["backend"]]
+            m[0 if ok else 1] += 1
+            if not ok:
+                m[2][why] += 1
+    w("## Entries per platform")
+    w("")
+    w("A platform backs an extension when the facts tie the extension to it (an RDAP or WHOIS host "
+      "of the platform, a captured answer naming it, or name servers together with a back-end list "
+      "that names the platform or the software it grew from) and the platform's wording holds on "
+      f"every captured answer of its TLDs: every free one captured {RECENT[:4]} or later, and no "
+      "registered one of any date. Name servers alone are not taken. An extension whose own recent "
+      "free answer shows the platform's wording is tied to it by that answer.")
+    w("")
+    w("| Platform | Members in the facts (taken / not taken) | Marker | Newest capture | Entries | "
+      "of them own server | Not taken, why |")
+    w("|---|---:|---|---|---:|---:|---|")
+    for backend in sorted(members, key=lambda b: (-members[b][0], b)):
+        proof = plats.prove(backend)
+        taken, refused, whys = members[backend]
+        marker = f"`{encode(proof['marker'])}`" if proof else "none captured 2021 or later"
+        if proof and proof["failures"]:
+            marker += " (fails on " + ", ".join(f"`{p}`" for p in proof["failures"]) + ")"
+        rows = by_backend.get(backend, [])
+        own = sum(e["backing"] == "own" for e in rows)
+        why = "; ".join(f"{n}: {r}" for r, n in sorted(whys.items(), key=lambda rn: -rn[1]))
+        w(f"| {backend} | {taken} / {refused} | {marker} | {proof['newest'] if proof else ''} | "
+          f"{len(rows)} | {own} | {why} |")
+    own_rows = [e for b, rows in by_backend.items() if not platforms.is_platform(b) for e in rows]
+    w(f"| registries of their own | | | | {len(own_rows)} | "
+      f"{sum(e['backing'] in ('own', 'recorded') for e in own_rows)} | |")
+    w("")
+    w("Decisions on the caveats of the facts:")
+    w("")
+    for line in PLATFORM_DECISIONS:
+        w(f"- {line}")
+    w("")
+    w("## Entries and their evidence")
+    w("")
+    w("Per platform, the entries whose marker the platform's captures prove; (o) marks an entry "
+      "whose own server's recent answer is among them, (r) one whose proving answer the facts record "
+      "without keeping it.")
+    w("")
+    for backend in sorted(by_backend, key=lambda b: (not platforms.is_platform(b), b)):
+        rows = by_backend[backend]
+        tags = {"own": " (o)", "recorded": " (r)", "recorded-other": " (r)", "platform": ""}
+        listed = ", ".join(e["key"] + tags[e["backing"]] for e in rows)
+        w(f"- {backend}, `{encode(rows[0]['info']['marker'])}`: {listed}")
+    w("")
 
 
 def write_coverage(builder, entries, version, fixture_rows):
@@ -545,10 +760,9 @@ def write_coverage(builder, entries, version, fixture_rows):
     root = facts.root_zone
     tld_entries = [e for e in entries if "." not in e["key"]]
     sld_entries = [e for e in entries if "." in e["key"]]
-    fixture_hosts = {r["server"] for r in fixture_rows}
-    own_fixture = [e for e in entries if e["backing"] == "own" and e["host"] in fixture_hosts]
-    own_facts = [e for e in entries if e["backing"] == "own" and e["host"] not in fixture_hosts]
-    backend = [e for e in entries if e["backing"] == "backend"]
+    kinds = defaultdict(list)
+    for e in entries:
+        kinds[EVIDENCE_KINDS[e["backing"]]].append(e)
     total = len(entries)
     with_host = len(builder.tlds_with_host) + len(REGISTRY_LABELS)
 
@@ -560,7 +774,10 @@ def write_coverage(builder, entries, version, fixture_rows):
     w("# Coverage of the shipped extension table")
     w("")
     w("Generated by `data/tools/build_table.py` from the reference facts; do not edit by hand. "
-      f"Table version {version}. The rules are written at the top of the script.")
+      f"Table version {version}. The rules are written at the top of the script and of "
+      "`data/tools/platforms.py`; `data/tools/table_evidence.tsv` gives every entry's evidence in one "
+      "line, and `data/tools/check_table.py` proves every marker on the captured answers in "
+      "`tests/fixtures/whois/`.")
     w("")
     w("## Figures")
     w("")
@@ -573,22 +790,27 @@ def write_coverage(builder, entries, version, fixture_rows):
       f"{pct(len(tld_entries), with_host)} of those with a host |")
     w(f"| Second-level extensions in the table | {len(sld_entries)} | |")
     w(f"| Entries in all | {total} | |")
-    w(f"| Marker proven on captured answers of the entry's own server, kept in `tests/fixtures/whois/` "
-      f"and checked by `tst_shippedtable` | {len(own_fixture)} | {pct(len(own_fixture), total)} |")
-    both = {r["server"] for r in fixture_rows if r["kind"] == "registered"} & \
-        {r["server"] for r in fixture_rows if r["kind"] == "available"}
-    w(f"| of them with both a free and a taken answer | {sum(e['host'] in both for e in own_fixture)} | |")
-    w(f"| Marker from captured answers of the entry's own server recorded in the facts "
-      f"(answers not in the corpus) | {len(own_facts)} | {pct(len(own_facts), total)} |")
-    w(f"| Marker from a documented back-end (the other host a current source names for the "
-      f"extension, captured {BACKEND_MIN_CAPTURE[:4]} or later) | {len(backend)} | {pct(len(backend), total)} |")
-    w(f"| Backed by real answers of the entry's own server | {len(own_fixture) + len(own_facts)} | "
-      f"{pct(len(own_fixture) + len(own_facts), total)} |")
+    for kind, meaning in [
+            ("own server", f"a free answer of the entry's own server, captured {RECENT[:4]} or later, proves the "
+                           "marker (the answers are in `tests/fixtures/whois/`)"),
+            ("own server (recorded)", f"a free answer of the entry's own server captured {RECENT[:4]} or later "
+                                      "is recorded in the facts, but not kept in the corpus"),
+            ("same platform", f"free answers of other TLDs of the same registry platform, captured "
+                              f"{RECENT[:4]} or later, prove the marker"),
+            ("same platform (recorded)", "the other host a current source names for the extension; its "
+                                         f"answer of {RECENT[:4]} or later is recorded in the facts only")]:
+        w(f"| Evidence: {kind}: {meaning} | {len(kinds[kind])} | {pct(len(kinds[kind]), total)} |")
     w("")
     w("com and net are not listed: the program asks the com/net registry for their names, and the "
       "choosers list .com and .net first anyway, so entries for them would only repeat those items. "
       "No entry's page takes a domain name: the facts give no such page, so field 3 is the "
-      "registry's registration-services page and carries no \"%{DOMAIN}\".")
+      "registry's registration-services page (else its registry site, else IANA's page for the TLD, "
+      "which names the registry) and carries no \"%{DOMAIN}\".")
+    w("")
+    w("A marker that must hold a TAB (a server that separates label and value with TABs) writes "
+      "each TAB as the two characters `\\t`; the program's table loader turns them back into TABs. "
+      "Older readers find no such text in any answer, so to them every name under that extension "
+      "reads as registered, as before.")
     w("")
     w("## Order")
     w("")
@@ -596,14 +818,7 @@ def write_coverage(builder, entries, version, fixture_rows):
       "co.uk, ltd.uk, ...). A second-level extension is listed only with its TLD and on the TLD's "
       "server, so the last-label match of a label always gives the TLD's own entry.")
     w("")
-    if backend:
-        w("## Entries backed by a documented back-end")
-        w("")
-        w("| Extension | Server | Marker taken from | Captured |")
-        w("|---|---|---|---|")
-        for e in backend:
-            w(f"| {e['key']} | {e['host']} | {e['info']['host']} | {e['info']['newest']} |")
-        w("")
+    write_platforms(w, builder, entries)
     superseded = {}
     for e in entries:
         for a in e["info"]["superseded"]:
@@ -638,11 +853,7 @@ def write_coverage(builder, entries, version, fixture_rows):
     for reason, items in sorted(by_reason.items(), key=lambda kv: (-len(kv[1]), kv[0])):
         w(f"### {reason[0].upper() + reason[1:]} ({len(items)})")
         w("")
-        # Long groups list the extensions only; short ones say which host each concerns.
-        if len(items) > 100:
-            w(", ".join(k for k, _ in sorted(items)))
-        else:
-            w(", ".join(f"{k} ({d})" if d else k for k, d in sorted(items)))
+        w(", ".join(f"{k} ({d})" if d else k for k, d in sorted(items)))
         w("")
     with open(COVERAGE, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(out))
@@ -674,6 +885,7 @@ def main():
                "# WHOIS hosts that are retired or whose port-43 service was switched off.\n",
                facts.retired_hosts)
     fixture_rows = write_fixtures(facts, entries)
+    write_evidence(facts, entries)
     write_coverage(builder, entries, version, fixture_rows)
     print(f"{len(entries)} entries, version {version}, {len(builder.left_out)} left out, "
           f"{len(fixture_rows)} fixture files", file=sys.stderr)

@@ -10,28 +10,44 @@ fields:
      names the program asks of the com/net registry; unique in any letter case
   1  the WHOIS server's host name; not a retired host
   2  the no-match marker: printable ASCII, no blanks at either end, not empty
-     (an empty marker calls every name free), with an optional leading "!"
+     (an empty marker calls every name free), with an optional leading "!";
+     backslash-t stands for a TAB and no other backslash may occur
   3  the registration page: an http or https address
 
 A second-level extension has its TLD's entry before it, so that the last-label
-match of the TLD's label finds the TLD.
+match of the TLD's label finds the TLD (za registers names only under its
+second-level zones: co.za and org.za stand without it).
 
-Usage: check_table.py TABLE [--lists DIR]   (DIR holds root_zone.txt,
-retired_tlds.txt and retired_hosts.txt; default: this script's folder)
+Every marker is proven on captured answers (tests/fixtures/whois/, listed in
+its INDEX.tsv): every answer of the entry's own server and of the registry
+platform that table_evidence.tsv names for the entry. Each "available" answer
+must read as not registered and each "registered" one as registered, judged as
+the program judges; at least one free answer must be captured 2021 or later.
+
+Usage: check_table.py TABLE [--lists DIR] [--fixtures DIR]
+(DIR holds root_zone.txt, retired_tlds.txt, retired_hosts.txt and
+table_evidence.tsv; default: this script's folder; --fixtures: the captured
+answers, default tests/fixtures/whois of this checkout)
 Prints one line per fault, naming its line number, and exits 1 on any fault.
 Python 3 standard library only.
 """
 
 import argparse
+import csv
 import os
 import re
 import sys
+
+from markers import decode, not_registered
 
 LABEL = re.compile(r"^(?!-)[a-z0-9-]{1,63}(?<!-)$")
 HOST_LABEL = re.compile(r"^(?!-)[A-Za-z0-9-]{1,63}(?<!-)$")
 URL = re.compile(r"^https?://[A-Za-z0-9.-]+(:\d+)?(/[\x21-\x7e]*)?$")
 VERSION = re.compile(r"^#\s*\d+(\.\d+)?$")
 REGISTRY_LABELS = {"com", "net"}
+# TLDs that register names only under second-level zones of their own servers:
+# those zones stand in the table without their TLD.
+SECOND_LEVEL_ONLY_TLDS = {"za"}
 
 
 def read_list(path):
@@ -116,6 +132,8 @@ def check(data, root_zone, retired_tlds, retired_hosts):
             faults.append(f"line {n}: marker {marker!r} holds characters outside printable ASCII")
         elif text != text.strip():
             faults.append(f"line {n}: marker {marker!r} begins or ends with a blank")
+        elif re.search(r"\\(?!t)", text):
+            faults.append(f"line {n}: marker {marker!r} holds a backslash that does not begin \\t")
 
         if not URL.match(page):
             faults.append(f"line {n}: registration page {page!r} is not an http or https address")
@@ -126,6 +144,8 @@ def check(data, root_zone, retired_tlds, retired_hosts):
         key = line.split("\t")[0].lower()
         if "." in key:
             tld = key.rsplit(".", 1)[1]
+            if tld not in seen and tld in SECOND_LEVEL_ONLY_TLDS:
+                continue
             if tld not in seen:
                 faults.append(f"line {n}: extension {key!r} has no entry for its TLD {tld}")
             elif seen[tld] > n:
@@ -133,10 +153,54 @@ def check(data, root_zone, retired_tlds, retired_hosts):
     return faults
 
 
+def read_tsv(path):
+    with open(path, encoding="utf-8", newline="") as f:
+        return list(csv.DictReader(f, delimiter="\t"))
+
+
+def check_markers(data, evidence, captures, read_capture, recent="2021-01-01"):
+    """The faults of the table's markers on the captured answers, each naming its
+    line and the capture at fault. evidence: rows of table_evidence.tsv;
+    captures: rows of the fixtures' INDEX.tsv; read_capture(path) -> bytes."""
+    platform_of = {r["extension"]: r["platform"] for r in evidence}
+    # An own server whose recent free answer the facts record but the corpus lacks.
+    recorded = {r["extension"] for r in evidence if r["evidence"].endswith("(recorded)")}
+    by_server, by_platform = {}, {}
+    for c in captures:
+        if c["kind"] in ("available", "registered"):
+            by_server.setdefault(c["server"], []).append(c)
+            if c.get("platform"):
+                by_platform.setdefault(c["platform"], []).append(c)
+    faults = []
+    lines = data.decode("latin-1").split("\r\n")
+    for n, line in enumerate(lines, 1):
+        fields = line.split("\t")
+        if n == 1 or len(fields) != 4:
+            continue
+        key, host, marker = fields[0], fields[1], fields[2]
+        if key not in platform_of:
+            faults.append(f"line {n}: extension {key!r} has no row in table_evidence.tsv")
+            continue
+        mine = {c["path"]: c for c in by_server.get(host, []) + by_platform.get(platform_of[key], [])}
+        if key not in recorded and not any(c["kind"] == "available" and c["date"] >= recent
+                                           for c in mine.values()):
+            faults.append(f"line {n}: marker {marker!r} of {key}: no free answer of {host} or "
+                          f"{platform_of[key]} captured {recent[:4]} or later")
+        for path, c in sorted(mine.items()):
+            free = not_registered(read_capture(path).decode("latin-1"), marker)
+            if c["kind"] == "available" and not free:
+                faults.append(f"line {n}: marker {marker!r} of {key} misses the free answer {path}")
+            elif c["kind"] == "registered" and free:
+                faults.append(f"line {n}: marker {marker!r} of {key} reads the registered answer {path} as free")
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("table")
-    parser.add_argument("--lists", default=os.path.dirname(os.path.abspath(__file__)))
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--lists", default=here)
+    parser.add_argument("--fixtures", default=os.path.join(here, "..", "..", "tests", "fixtures", "whois"))
     args = parser.parse_args()
     root_zone = read_list(os.path.join(args.lists, "root_zone.txt"))
     retired_tlds = read_list(os.path.join(args.lists, "retired_tlds.txt"))
@@ -144,12 +208,19 @@ def main():
     with open(args.table, "rb") as f:
         data = f.read()
     faults = check(data, root_zone, retired_tlds, retired_hosts)
+
+    def read_capture(path):
+        with open(os.path.join(args.fixtures, path), "rb") as f:
+            return f.read()
+
+    faults += check_markers(data, read_tsv(os.path.join(args.lists, "table_evidence.tsv")),
+                            read_tsv(os.path.join(args.fixtures, "INDEX.tsv")), read_capture)
     for fault in faults:
         print(f"{args.table}: {fault}")
     if faults:
         return 1
     entries = sum(1 for l in data.split(b"\r\n")[1:] if l)
-    print(f"{args.table}: {entries} entries, no faults")
+    print(f"{args.table}: {entries} entries, no faults; every marker holds on its captured answers")
     return 0
 
 

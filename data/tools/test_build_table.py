@@ -53,12 +53,41 @@ class OrderTest(unittest.TestCase):
 
     def test_second_level_of_another_registry(self):
         order, left_out = self.build({"de": "whois.denic.de", "com.de": "whois.centralnic.com",
-                                      "gov.za": "whois.gov.za"})
+                                      "za.bz": "whois.centralnic.com"})
         self.assertEqual(order, ["de"])
         # On a server of its own: the TLD's registration page is not its registry's.
         self.assertEqual(left_out["com.de"][1], "whois.centralnic.com")
-        # Without its TLD it would take the last-label match of every .za name.
-        self.assertEqual(left_out["gov.za"][1], "za")
+        # Without its TLD it would take the last-label match of every .bz name.
+        self.assertEqual(left_out["za.bz"][1], "bz")
+
+    def test_zones_of_a_second_level_only_tld_stand_alone(self):
+        order, left_out = self.build({"org.za": "org-whois.registry.net.za", "co.za": "whois.registry.net.za",
+                                      "de": "whois.denic.de"})
+        self.assertEqual(order, ["de", "co.za", "org.za"])
+        self.assertEqual(left_out, {})
+
+
+class RegistrationPageTest(unittest.TestCase):
+    def test_fallbacks(self):
+        builder = build_table.Builder.__new__(build_table.Builder)
+
+        class Facts:
+            pages = {
+                "de": {"registration_services_url": "http://www.denic.de/", "icann_registry_site": "",
+                       "iana_page": "https://www.iana.org/domains/root/db/de.html"},
+                "lpl": {"registration_services_url": "", "icann_registry_site": "lplfinancial.lpl.com",
+                        "iana_page": "https://www.iana.org/domains/root/db/lpl.html"},
+                "su": {"registration_services_url": "", "icann_registry_site": "",
+                       "iana_page": "https://www.iana.org/domains/root/db/su.html"},
+                "xx": {"registration_services_url": "not a page", "icann_registry_site": "", "iana_page": ""},
+            }
+
+        builder.facts = Facts()
+        self.assertEqual(builder.registration_page("de"), "http://www.denic.de/")
+        self.assertEqual(builder.registration_page("lpl"), "http://lplfinancial.lpl.com")
+        self.assertEqual(builder.registration_page("su"), "https://www.iana.org/domains/root/db/su.html")
+        self.assertIsNone(builder.registration_page("xx"))
+        self.assertIsNone(builder.registration_page("zz"))
 
 
 class JudgeTest(unittest.TestCase):

@@ -101,6 +101,48 @@ class CheckTableTest(unittest.TestCase):
         with self.subTest("every line LF"):
             self.assertEqual(len(faults(SOUND, end="\n")), len(SOUND))
 
+    def test_zones_of_za_stand_without_it(self):
+        self.assertEqual(faults(SOUND + ["co.za\twhois.registry.net.za\tNo information was found\thttp://a.za/"]), [])
+
+    def test_backslash_other_than_tab(self):
+        found = faults(replaced(2, "de\twhois.denic.de\tStatus:\\nfree\thttp://www.denic.de/"))
+        self.assertFaultOnLine(found, 2, "backslash")
+        self.assertEqual(faults(replaced(2, "de\twhois.denic.de\tStatus:\\tfree\thttp://www.denic.de/")), [])
+
+    def test_markers_on_captured_answers(self):
+        table = ("#1\r\nde\twhois.denic.de\tStatus: free\thttp://a.de/\r\n"
+                 "lt\twhois.domreg.lt\tStatus:\\tavailable\thttp://a.lt/\r\n").encode()
+        evidence = [{"extension": "de", "evidence": "own server", "platform": "own: whois.denic.de"},
+                    {"extension": "lt", "evidence": "same platform", "platform": "P"}]
+        answers = {"de/free.txt": b"Status: free\n", "de/taken.txt": b"Status: connect\n",
+                   "x/free.txt": b"Status:\tavailable\n", "x/taken.txt": b"Status:\tavailable soon\n"}
+
+        def capture(path, server, kind, platform="", date="2026-07-12"):
+            return {"path": path, "server": server, "kind": kind, "platform": platform, "date": date}
+
+        captures = [capture("de/free.txt", "whois.denic.de", "available"),
+                    capture("de/taken.txt", "whois.denic.de", "registered"),
+                    capture("x/free.txt", "whois.nic.x", "available", "P")]
+        self.assertEqual(check_table.check_markers(table, evidence, captures, answers.get), [])
+        # A registered answer of the platform that holds the marker is named with its line.
+        found = check_table.check_markers(table, evidence, captures + [capture("x/taken.txt", "whois.nic.x",
+                                                                               "registered", "P")], answers.get)
+        self.assertEqual(len(found), 1)
+        self.assertTrue(found[0].startswith("line 3: ") and "x/taken.txt" in found[0], found)
+        # A free answer of the server that lacks the marker.
+        found = check_table.check_markers(table, evidence, captures + [capture("de/taken.txt", "whois.denic.de",
+                                                                               "available")], answers.get)
+        self.assertTrue(any(f.startswith("line 2: ") and "misses the free answer de/taken.txt" in f
+                            for f in found), found)
+        # Only old free answers: nothing recent proves the marker.
+        old = [dict(c, date="2015-01-01") for c in captures]
+        found = check_table.check_markers(table, evidence, old, answers.get)
+        self.assertEqual(len(found), 2)
+        self.assertTrue(all("captured 2021 or later" in f for f in found), found)
+        # An entry without evidence.
+        self.assertTrue(any("no row in table_evidence.tsv" in f
+                            for f in check_table.check_markers(table, evidence[:1], captures, answers.get)))
+
     def test_shipped_lists_are_loaded(self):
         # The check is only as good as its lists.
         self.assertIn("de", ROOT_ZONE)

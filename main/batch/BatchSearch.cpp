@@ -3,6 +3,7 @@
 #include "main/batch/DomainNames.h"
 #include "main/batch/DomainSearch.h"
 #include "main/batch/ListErrors.h"
+#include "main/common/HostName.h"
 #include "main/common/ServerSettings.h"
 #include "main/common/SharedState.h"
 #include "main/lookup/ExtensionTable.h"
@@ -133,13 +134,14 @@ void BatchSearch::start() {
     m_search.NotifyChanged();
 }
 
-// A name without "." names no extension: its row is "Invalid" without a query.
-// Returns the first position from `position` on that holds a name with ".".
+// A name that cannot be asked (no ".", an empty label, a blank or a control
+// character) is "Invalid" without a query. Returns the first position from
+// `position` on that holds a name that can be asked.
 qint32 BatchSearch::judgeDotless(qint32 position) {
     SearchListModel &model = m_search.Model();
     while (position <= model.Count()) {
         const SearchRow &row = model.Row(position - 1);
-        if (row.text.contains(QLatin1Char('.')))
+        if (CheckDomainName(row.text).Ok())
             break;
         markInvalid(position);
         ++position;
@@ -265,7 +267,7 @@ void BatchSearch::Winsock1_Close(int index) {
         while (m_nextRow <= model.Count()) {
             const SearchRow &row = model.Row(m_nextRow - 1);
             if (!row.Searched()) {
-                if (!row.text.contains(QLatin1Char('.'))) {
+                if (!CheckDomainName(row.text).Ok()) {
                     markInvalid(m_nextRow);
                     ++m_nextRow;
                     continue;

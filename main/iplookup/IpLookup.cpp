@@ -1,5 +1,6 @@
 #include "main/iplookup/IpLookup.h"
 
+#include "main/common/HostName.h"
 #include "main/lookup/AnswerText.h"
 
 namespace {
@@ -56,6 +57,12 @@ void IpLookup::cmdSearch2_Click() {
         m_readView(m_state);
     if (TrimBlanks(m_state.query).isEmpty()) {
         m_prompter.Tell(BlankQueryMessage(), platform::Prompter::Icon::Exclamation);
+        return;
+    }
+    // A control character would end the query line early or send a second line.
+    if (const NameCheck check = CheckQueryText(m_state.query);
+        !check.Ok() && m_state.caption == SearchCaption) {
+        m_prompter.Tell(InvalidQueryMessage(check), platform::Prompter::Icon::Information);
         return;
     }
     setRegistry(int(Registry::Arin));

@@ -1,11 +1,12 @@
 #include "main/lookup/DomainLookup.h"
 
+#include "main/common/HostName.h"
+#include "main/common/InCombo.h"
+#include "main/common/SharedState.h"
 #include "main/lookup/AnswerJudge.h"
 #include "main/lookup/AnswerText.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/StatusLog.h"
-#include "main/common/InCombo.h"
-#include "main/common/SharedState.h"
 #include "platform/Prompter.h"
 
 using platform::Prompter;
@@ -95,11 +96,17 @@ void DomainLookup::search() {
         return;
     }
     const QString withoutWww = WithoutLeadingWww(m_state.boxes.name);
+    // A name no host name can be is never sent; the boxes stay as typed.
+    if (const NameCheck check = CheckDomainName(FullNameOf(withoutWww, m_state.boxes.Chosen()));
+        !check.Ok()) {
+        m_prompter.Tell(InvalidDomainNameMessage(check), Prompter::Icon::Information);
+        return;
+    }
     if (withoutWww != m_state.boxes.name) {
         m_state.boxes.name = withoutWww;
         ++m_state.serials.name;
     }
-    const QString typed = TypedExtension(m_state.boxes.name, m_state.boxes.Chosen());
+    const QString typed = LookupExtension(m_state.boxes.name, m_state.boxes.Chosen(), m_table);
 
     if (IsRegistryExtension(typed)) {
         startAfresh();
@@ -182,7 +189,8 @@ void DomainLookup::finishStart(Path path) {
         setCaption(kStopCaption);
     }
 
-    const QString entry = m_state.boxes.name + m_state.boxes.Chosen();
+    // The name asked: the box and the chooser, or the box alone when it kept every label.
+    const QString entry = m_state.boxes.FullName();
     QStringList &history = m_state.history;
     const qint16 found = In_Combo(history, entry, false);
     if (found >= 0)

@@ -58,6 +58,9 @@ ExtensionTable::LoadResult ExtensionTable::LoadText(const QByteArray &bytes) {
             result.problems.append(QStringLiteral("Line %1 has fewer than four fields and was skipped.").arg(n + 1));
             continue;
         }
+        // A field cannot hold a TAB, so a marker writes each TAB of a server's answer
+        // as backslash-t ("Status:\t\t\tavailable"); it is matched with real TABs.
+        entry.fields[2].replace(QStringLiteral("\\t"), QStringLiteral("\t"));
         const QString key = entry.Extension().toLower();
         if (m_byKey.contains(key)) {
             result.problems.append(

@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // One line of the extension data file: extension, WHOIS server, no-match marker
-// (a leading "!" inverts it) and registration page with "%{DOMAIN}".
+// (a leading "!" inverts it; backslash-t in the file stands for a TAB) and
+// registration page with "%{DOMAIN}".
 struct ExtensionEntry {
     QStringList fields;
 

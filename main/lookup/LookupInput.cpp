@@ -17,7 +17,11 @@ bool LookupBoxes::Select(const QString &text) {
 }
 
 QString LookupBoxes::FullName() const {
-    return name.contains(QLatin1Char('.')) ? name : name + Chosen();
+    return FullNameOf(name, Chosen());
+}
+
+QString FullNameOf(const QString &text, const QString &chosenItem) {
+    return text.contains(QLatin1Char('.')) ? text : text + chosenItem;
 }
 
 QStringList LookupChooserItems(const ExtensionTable &table) {
@@ -43,13 +47,36 @@ QString TypedExtension(const QString &text, const QString &chosenItem) {
     return typed;
 }
 
+QString LookupExtension(const QString &text, const QString &chosenItem, const ExtensionTable &table) {
+    const QString typed = TypedExtension(text, chosenItem);
+    if (text.count(QLatin1Char('.')) < 2 || table.Contains(typed))
+        return typed;
+    const QString last = text.mid(text.lastIndexOf(QLatin1Char('.')) + 1);
+    if (IsRegistryExtension(last))
+        return last;
+    // The name's own letters, so that the extension moves into the chooser as typed.
+    if (const ExtensionEntry *entry = table.LongestSuffixMatch(text))
+        return text.right(entry->Extension().size());
+    return typed;
+}
+
 bool IsRegistryExtension(const QString &typed) {
     return typed == QLatin1String("com") || typed == QLatin1String("net");
 }
 
+namespace {
+
+// Whether the box may give its last characters to the chooser: the rest must be a
+// single label, for the full name is the box alone while it holds a ".".
+bool restIsOneLabel(const QString &name, qsizetype suffixSize) {
+    return !name.left(name.size() - suffixSize).contains(QLatin1Char('.'));
+}
+
+} // namespace
+
 void MoveRegistryExtension(LookupBoxes &boxes, const QString &typed) {
     const QString suffix = QLatin1Char('.') + typed;
-    if (boxes.name.endsWith(suffix) && boxes.Select(suffix))
+    if (boxes.name.endsWith(suffix) && restIsOneLabel(boxes.name, suffix.size()) && boxes.Select(suffix))
         boxes.name.chop(suffix.size());
 }
 
@@ -67,15 +94,20 @@ std::optional<QString> ResolvePerExtension(LookupBoxes &boxes, const QString &ty
         const QString typedSuffix = QLatin1Char('.') + key;
         // The extension leaves the name only when the chooser can take the joined one,
         // so the full name never loses a label.
-        if (result.name.endsWith(typedSuffix) && result.Select(QLatin1Char('.') + joined))
-            result.name.chop(typedSuffix.size());
+        if (result.name.endsWith(typedSuffix)) {
+            // A rest holding a "." would be the whole full name, without the chooser's.
+            if (!restIsOneLabel(result.name, typedSuffix.size()))
+                return std::nullopt;
+            if (result.Select(QLatin1Char('.') + joined))
+                result.name.chop(typedSuffix.size());
+        }
         key = joined;
     }
 
     // The extension moves into the chooser only when it is the typed one itself.
     const QString suffix = QLatin1Char('.') + key;
     if (result.name.size() >= typed.size() + 1 && result.name.right(typed.size() + 1) == suffix &&
-        result.Select(suffix))
+        restIsOneLabel(result.name, suffix.size()) && result.Select(suffix))
         result.name.chop(suffix.size());
 
     boxes = result;

@@ -4,6 +4,8 @@
 #include "main/batch/DomainSearchTab.h"
 #include "main/batch/SearchFile.h"
 #include "main/batch/SearchList.h"
+#include "main/common/Settings.h"
+#include "main/common/Twips.h"
 #include "main/iplookup/IpLookup.h"
 #include "main/iplookup/IpLookupTab.h"
 #include "main/lookup/DomainLookup.h"
@@ -11,8 +13,8 @@
 #include "main/lookup/WhoisLookupTab.h"
 #include "main/status/frmBug.h"
 #include "main/status/frmStatus.h"
-#include "main/common/Settings.h"
-#include "main/common/Twips.h"
+#include "main/vendor/DataFileChoice.h"
+#include "main/window/VendorServices.h"
 #include "platform/Prompter.h"
 
 #include <QAbstractButton>
@@ -48,20 +50,22 @@ void setItems(QComboBox *box, const QStringList &items, int selected) {
 
 frmNewWhois::frmNewWhois(Setup setup)
     : m_setup(std::move(setup)),
-      m_errorHandler(*m_setup.prompter, [this](const ProgramError &error, const QString &procName,
-                                               const QString &extraInfo) {
-          frmBug::SendReport(this, *m_setup.prompter, m_setup.servers.VendorServer, error, procName, extraInfo);
-      }) {
+      m_errorHandler(*m_setup.prompter,
+                     [this](const ProgramError &error, const QString &procName, const QString &extraInfo) {
+                         frmBug::SendReport(this, *m_setup.prompter, m_setup.servers.VendorServer, error,
+                                            procName, extraInfo);
+                     }) {
     m_shared.pointer = &m_pointer;
     if (!m_setup.endProgram)
         m_setup.endProgram = [] { QCoreApplication::exit(0); };
 
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/images/tarnlook.png")));
     // Captions are set in the small dialog font the layout was designed for.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     QFont dialogFont(QStringLiteral("MS Sans Serif"));
     dialogFont.setPointSizeF(8.25);
     setFont(dialogFont);
@@ -107,7 +111,8 @@ void frmNewWhois::BindSubsystems() {
         DomainSearchWidgets{m_tabs.Text1, m_tabs.Combo1, m_tabs.Check1, m_tabs.Command1, m_tabs.Command2,
                             m_tabs.Command3, m_tabs.Command4, m_tabs.ListView1, m_tabs.Image1, m_menu.mnuEdit,
                             m_menu.mnuEditEdit, m_menu.mnuEditDelete, m_menu.mnuEditSortByName,
-                            m_menu.mnuEditSortByAdd, m_menu.mnuEditSortAscending, m_menu.mnuEditSortDescending},
+                            m_menu.mnuEditSortByAdd, m_menu.mnuEditSortAscending,
+                            m_menu.mnuEditSortDescending},
         *m_domainSearch, setCancel);
     ImportSearchFile = [this](const QString &path) { ImportSearch(path); };
     connect(this, &frmNewWhois::ShownTabChanged, m_searchTab.get(),
@@ -116,8 +121,8 @@ void frmNewWhois::BindSubsystems() {
     m_domainLookup =
         std::make_unique<DomainLookup>(m_table, m_setup.servers, m_shared, m_log, *m_setup.prompter, beep);
     m_whoisTab = std::make_unique<WhoisLookupTab>(
-        WhoisLookupTab::Widgets{m_tabs.txtIn, m_tabs.Combo2, m_tabs.cmdSearch, m_tabs.txtResult}, *m_domainLookup,
-        setCancel);
+        WhoisLookupTab::Widgets{m_tabs.txtIn, m_tabs.Combo2, m_tabs.cmdSearch, m_tabs.txtResult},
+        *m_domainLookup, setCancel);
     StartDomainLookup = [this] { m_whoisTab->cmdSearch_Click(); };
     connect(this, &frmNewWhois::ShownTabChanged, m_whoisTab.get(),
             [this](int tab) { m_whoisTab->TabShown(tab == MainTabs::WhoisLookupTab); });
@@ -126,6 +131,9 @@ void frmNewWhois::BindSubsystems() {
     m_ipTab = std::make_unique<IpLookupTab>(
         IpLookupTabWidgets{m_tabs.txtIn2, m_tabs.cmdSearch2, m_tabs.Combo3, m_tabs.txtResult2}, *m_ipLookup,
         setCancel);
+    m_vendor = std::make_unique<VendorServices>(VendorServices::Context{
+        this, &m_menu, &m_setup.paths, &m_setup.servers, m_setup.prompter, m_setup.shell,
+        [this] { return m_table.DataFileVersion(); }, [this] { ReloadExtensionTable(); }});
     m_ipLookup->SetTabSelector([this] { m_tabs.SSTab1->setCurrentIndex(MainTabs::IpLookupTab); });
     StartIpLookup = [this] { m_ipLookup->cmdSearch2_Click(); };
     connect(this, &frmNewWhois::ShownTabChanged, m_ipTab.get(),
@@ -152,12 +160,13 @@ void frmNewWhois::ImportSearch(const QString &path) {
 }
 
 void frmNewWhois::LoadExtensionTable() {
-    const QString path = m_setup.paths.DataFile(kDataFileName);
+    const QString path = DataFileToRead(m_setup.paths, kDataFileName);
     m_tableLoad = m_table.LoadFile(path);
     if (!m_tableLoad.fileRead) {
         m_setup.prompter->Tell(
-            QStringLiteral("The extension data file %1 could not be read (%2). Only .com and .net names can be "
-                           "looked up until it is replaced.")
+            QStringLiteral(
+                "The extension data file %1 could not be read (%2). Only .com and .net names can be "
+                "looked up until it is replaced.")
                 .arg(path, m_tableLoad.error),
             platform::Prompter::Icon::Exclamation);
     }
@@ -169,15 +178,25 @@ void frmNewWhois::Form_Load() {
     m_tabs.Image1->setPixmap(QPixmap(QStringLiteral(":/images/frame101.png")));
     setWindowTitle(QStringLiteral("Tarnlook Professional ") + QStringLiteral("4.2"));
 
+    m_vendor->LoadServicesMenu();
     m_menu.mnuHelpDisable->setChecked(m_restored.upgradeDisabled);
+    if (m_setup.startVendorFetches)
+        m_vendor->StartFetches();
     m_status = std::make_unique<frmStatus>(m_log, windowIcon());
     AddLogEntry(QStringLiteral("Started program."));
-    const QString path = m_setup.paths.DataFile(kDataFileName);
+    const QString path = DataFileToRead(m_setup.paths, kDataFileName);
     if (!m_tableLoad.fileRead)
-        AddLogEntry(QStringLiteral("Could not read the extension data file %1: %2").arg(path, m_tableLoad.error));
+        AddLogEntry(
+            QStringLiteral("Could not read the extension data file %1: %2").arg(path, m_tableLoad.error));
     for (const QString &problem : m_tableLoad.problems)
         AddLogEntry(QStringLiteral("Extension data file %1: %2").arg(path, problem));
     RenderForm();
+}
+
+void frmNewWhois::ReloadExtensionTable() {
+    m_table.LoadFile(DataFileToRead(m_setup.paths, kDataFileName));
+    FillChoosers();
+    m_domainSearch->List().DataFileReloaded();
 }
 
 void frmNewWhois::RestoreSettings() {
@@ -200,13 +219,17 @@ void frmNewWhois::FillChoosers() {
     m_tabs.Combo3->setCurrentIndex(ExtensionChoosers::Combo3Selected);
 }
 
-void frmNewWhois::AddLogEntry(const QString &text) { m_log.AddLogEntry(text); }
+void frmNewWhois::AddLogEntry(const QString &text) {
+    m_log.AddLogEntry(text);
+}
 
 void frmNewWhois::GeneralError(const ProgramError &error, const QString &procName, const QString &extraInfo) {
     m_errorHandler.GeneralError(error, procName, extraInfo);
 }
 
-void frmNewWhois::RenderForm() { SizeForm(); }
+void frmNewWhois::RenderForm() {
+    SizeForm();
+}
 
 int frmNewWhois::SizeFormHeightTwips() const {
     const int tabHeight = Twips::ToPixelsY(MainTabs::HeightTwips);
@@ -236,8 +259,7 @@ void frmNewWhois::WidenFirstListColumn() {
     if (header->count() < 2)
         return;
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tabs.ListView1);
-    const int width =
-        m_tabs.ListView1->width() - header->sectionSize(1) - scrollBar - Twips::ToPixelsX(120);
+    const int width = m_tabs.ListView1->width() - header->sectionSize(1) - scrollBar - Twips::ToPixelsX(120);
     if (width > 0)
         header->resizeSection(0, width);
 }
@@ -302,7 +324,9 @@ void frmNewWhois::SetDefaultButton(QPushButton *button) {
         button->setDefault(true);
 }
 
-void frmNewWhois::SetCancelButton(QPushButton *button) { m_cancelButton = button; }
+void frmNewWhois::SetCancelButton(QPushButton *button) {
+    m_cancelButton = button;
+}
 
 void frmNewWhois::SSTab1_Click(int previousTab) {
     Q_UNUSED(previousTab);
@@ -420,16 +444,22 @@ void frmNewWhois::Text1_LostFocus() {
         SetDefaultButton(m_tabs.Command1);
 }
 
-void frmNewWhois::Combo1_GotFocus() { Text1_GotFocus(); }
+void frmNewWhois::Combo1_GotFocus() {
+    Text1_GotFocus();
+}
 
-void frmNewWhois::Combo1_LostFocus() { Text1_LostFocus(); }
+void frmNewWhois::Combo1_LostFocus() {
+    Text1_LostFocus();
+}
 
 void frmNewWhois::txtIn_GotFocus() {
     m_tabs.txtIn->lineEdit()->selectAll();
     SetDefaultButton(m_tabs.cmdSearch);
 }
 
-void frmNewWhois::txtIn2_GotFocus() { m_tabs.txtIn2->lineEdit()->selectAll(); }
+void frmNewWhois::txtIn2_GotFocus() {
+    m_tabs.txtIn2->lineEdit()->selectAll();
+}
 
 void frmNewWhois::keyPressEvent(QKeyEvent *event) {
     // Enter presses the default button and Escape the cancel button, as in a dialog.
@@ -464,7 +494,9 @@ void frmNewWhois::closeEvent(QCloseEvent *event) {
     event->accept();
 }
 
-void frmNewWhois::Form_QueryUnload() { SaveSettings(); }
+void frmNewWhois::Form_QueryUnload() {
+    SaveSettings();
+}
 
 void frmNewWhois::SaveSettings() {
     m_ending = true;
@@ -491,8 +523,8 @@ void frmNewWhois::mnuFileHistory_Click() {
     const auto answer = m_setup.prompter->Ask(
         QStringLiteral("Are you sure you want to clear your search history? This will not erase any current "
                        "entries in the Domain search list."),
-        platform::Prompter::Icon::Question, platform::Prompter::Buttons::YesNo, platform::Prompter::Answer::Yes,
-        QStringLiteral("Clear History"));
+        platform::Prompter::Icon::Question, platform::Prompter::Buttons::YesNo,
+        platform::Prompter::Answer::Yes, QStringLiteral("Clear History"));
     if (answer != platform::Prompter::Answer::Yes)
         return;
     for (QComboBox *box : {m_tabs.Text1, m_tabs.txtIn, m_tabs.txtIn2}) {

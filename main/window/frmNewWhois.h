@@ -1,5 +1,8 @@
 #pragma once
 
+#include "main/common/ServerSettings.h"
+#include "main/common/Settings.h"
+#include "main/common/SharedState.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/GeneralError.h"
 #include "main/status/ReportingErrorHandler.h"
@@ -7,9 +10,6 @@
 #include "main/window/CommandLine.h"
 #include "main/window/MainMenu.h"
 #include "main/window/MainTabs.h"
-#include "main/common/ServerSettings.h"
-#include "main/common/Settings.h"
-#include "main/common/SharedState.h"
 #include "platform/MousePointer.h"
 #include "platform/Paths.h"
 
@@ -34,6 +34,7 @@ class frmStatus;
 class IpLookup;
 class IpLookupTab;
 class WhoisLookupTab;
+class VendorServices;
 class QAbstractButton;
 class QKeyEvent;
 
@@ -51,6 +52,8 @@ public:
         std::function<bool()> anotherCopyRunning = [] { return false; };
         // Ends the program at once; no further window events run.
         std::function<void()> endProgram;
+        // Whether the load step starts the fetches from the vendor web server.
+        bool startVendorFetches = true;
     };
 
     // Runs the initialisation and load steps: the extension table, the choosers,
@@ -88,6 +91,10 @@ public:
     // Fills Combo1 and Combo2 from the table and selects their first choices; Combo3
     // receives its items once and has "ARIN" selected at every fill.
     void FillChoosers();
+    // Reads the data file again after a newer one was downloaded: the table, both
+    // choosers and the list's click-to-rename memory start over.
+    void ReloadExtensionTable();
+    VendorServices &Vendor() { return *m_vendor; }
 
     // Height of the window in twips, from the tab control, the menu bar, the caption
     // and the dialog frame.
@@ -153,6 +160,7 @@ private:
     std::unique_ptr<WhoisLookupTab> m_whoisTab;
     std::unique_ptr<IpLookup> m_ipLookup;
     std::unique_ptr<IpLookupTab> m_ipTab;
+    std::unique_ptr<VendorServices> m_vendor;
     int m_shownTab = 0;
     bool m_ending = false;
 };

@@ -137,6 +137,37 @@ inline void AddCases() {
         << "example.zz"
         << ".com" << Serves{{kRegistry, {}, {}}, {kDenic, {}, {}}} << QByteArray()
         << "You have entered an invalid extension. The search will now end.";
+    // A name no host name can be is refused before any connection.
+    const auto invalid = [](const char *reason) {
+        return QStringLiteral("You have entered an invalid domain name (%1). The search will now end.")
+            .arg(QLatin1String(reason));
+    };
+    QTest::newRow("blank and ! connect nowhere")
+        << "bad name!"
+        << ".com" << Serves{{kRegistry, {}, {}}} << QByteArray() << invalid("it holds a blank");
+    QTest::newRow("line break connects nowhere") << "example.de\r\nexample"
+                                                 << ".com" << Serves{{kRegistry, {}, {}}, {kDenic, {}, {}}}
+                                                 << QByteArray() << invalid("it holds a line break");
+    QTest::newRow("a dot alone") << "."
+                                 << ".com" << Serves{{kRegistry, {}, {}}} << QByteArray()
+                                 << invalid("it has an empty label");
+    QTest::newRow("two dots") << ".."
+                              << ".de" << Serves{{kDenic, {}, {}}} << QByteArray()
+                              << invalid("it has an empty label");
+    QTest::newRow("trailing dot") << "x."
+                                  << ".com" << Serves{{kRegistry, {}, {}}} << QByteArray()
+                                  << invalid("it has an empty label");
+    // A name with more labels than its extension is asked whole, as the batch asks it.
+    QTest::newRow("subdomain of de asked whole")
+        << "mail.likexian-have-no-money-to-register.de"
+        << ".com"
+        << Serves{{kDenic, "mail.likexian-have-no-money-to-register.de", "lookup/denic-available.txt"},
+                  {kRegistry, {}, {}}}
+        << kNotRegistered << QString();
+    QTest::newRow("subdomain of com asked whole")
+        << "sub.u34jedzcq.com"
+        << ".net" << Serves{{kRegistry, "=sub.u34jedzcq.com", "lookup/verisign-nomatch-2014.txt"}}
+        << kNotRegistered << QString();
     QTest::newRow("empty name") << "   "
                                 << ".com" << Serves{{kRegistry, {}, {}}} << QByteArray()
                                 << "You did not enter a domain to be searched.";

@@ -206,8 +206,23 @@ void TestBatchSearch::verdicts_data() {
     QTest::newRow("unknown extension")
         << "example.zz" << FakeWhoisServer::ReadFixture("batch/dns-pt-available.txt") << "pt"
         << "Invalid";
-    QTest::newRow("empty last label") << "example." << QByteArray("x no match") << "pt"
+    // Names no host name can be are judged without a query.
+    QTest::newRow("empty last label: no query") << "example." << QByteArray() << ""
+                                                << "Invalid";
+    QTest::newRow("empty label: no query") << "a..de" << QByteArray() << ""
+                                           << "Invalid";
+    QTest::newRow("blank: no query") << "bad name.de" << QByteArray() << ""
+                                     << "Invalid";
+    QTest::newRow("exclamation mark: no query") << "bad!.com" << QByteArray() << ""
+                                                << "Invalid";
+    QTest::newRow("escape: no query") << "a\x1b[2J.de" << QByteArray() << ""
                                       << "Invalid";
+    QTest::newRow("at sign: no query") << "x.de@evil.test" << QByteArray() << ""
+                                       << "Invalid";
+    // A subdomain is asked whole, as the single lookup asks it.
+    QTest::newRow("subdomain asked whole")
+        << "mail.taken.de" << FakeWhoisServer::ReadFixture("batch/denic-de-registered.txt") << "denic"
+        << "No";
     QTest::newRow("longest extension") << "x.org.za" << QByteArray("No such domain.\r\n") << "orgza"
                                        << "Yes";
     QTest::newRow("its own marker") << "y.org.za" << QByteArray("Available\r\n") << "orgza"

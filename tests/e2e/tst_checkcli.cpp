@@ -64,6 +64,8 @@ private slots:
     void neverMoreThanFiveConnections();
     void allAddsEveryExtension();
     void emptyTableEndsWithAMessage();
+    void invalidNamesAreNeverSent();
+    void namesOnATerminal();
     void usageErrors_data();
     void usageErrors();
 
@@ -240,6 +242,47 @@ void TestCheckCli::emptyTableEndsWithAMessage() {
     QCOMPARE(run.out, "a.de\t\n");
     QCOMPARE(run.errLines,
              QStringList{"You have entered an invalid extension (de). The search will now end."});
+}
+
+// Names no host name can be, typed or loaded, are "Invalid" without a query; the
+// valid name among them is still asked.
+void TestCheckCli::invalidNamesAreNeverSent() {
+    const QString file = m_dir->filePath(QStringLiteral("crafted.tl"));
+    QFile crafted(file);
+    QVERIFY(crafted.open(QIODevice::WriteOnly));
+    crafted.write("x.de@evil.test\r\n\r\nfree.co.za\r\n\r\nsp ace.de\r\n");
+    crafted.close();
+    const Run run = runCli(base() << "--in" << file << "."
+                                  << ".."
+                                  << "x."
+                                  << "bad name!"
+                                  << "a\r\nb");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, "x.de@evil.test\tInvalid\n"
+                      "free.co.za\tYes\n"
+                      "sp ace.de\tInvalid\n"
+                      "..com\tInvalid\n..net\tInvalid\n"
+                      "...com\tInvalid\n...net\tInvalid\n"
+                      "x..com\tInvalid\nx..net\tInvalid\n"
+                      "bad name!.com\tInvalid\nbad name!.net\tInvalid\n"
+                      "a\r\nb.com\tInvalid\na\r\nb.net\tInvalid\n");
+    QVERIFY(run.errLines.isEmpty());
+    QCOMPARE(m_coza->Queries(), QList<QByteArray>{"free.co.za"});
+    for (const FakeWhoisServer *server : {m_registry.get(), m_denic.get(), m_pt.get(), m_orgza.get()})
+        QCOMPARE(server->ConnectionCount(), 0);
+}
+
+// On a terminal a name's control characters show as escapes; through a pipe the
+// rows keep their bytes.
+void TestCheckCli::namesOnATerminal() {
+    const QStringList arguments = base() << "--ext"
+                                         << ".de"
+                                         << "x\x1b]0;owned\x07";
+    const CliRun terminal = RunCliOnTerminal(arguments);
+    QCOMPARE(terminal.exitCode, 0);
+    QCOMPARE(terminal.out, QByteArray("x\\x1b]0;owned\\x07.de\tInvalid\n"));
+    QCOMPARE(runCli(arguments).out, "x\x1b]0;owned\x07.de\tInvalid\n");
+    QCOMPARE(m_denic->ConnectionCount(), 0);
 }
 
 void TestCheckCli::usageErrors_data() {

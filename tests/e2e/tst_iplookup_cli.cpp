@@ -16,6 +16,9 @@ private slots:
     void lookup_data();
     void lookup();
     void querySentAsTyped();
+    void controlCharactersAreNeverSent_data();
+    void controlCharactersAreNeverSent();
+    void answerOnATerminal();
     void usage_data();
     void usage();
 };
@@ -149,6 +152,54 @@ void TestIpLookupCli::querySentAsTyped() {
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(arin->Received(), QList<QByteArray>{"  n 130.66.76.222 \r\n"});
     QCOMPARE(ripe->Received(), QList<QByteArray>{"  n 130.66.76.222 \r\n"});
+}
+
+void TestIpLookupCli::controlCharactersAreNeverSent_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("a second command line")
+        << "192.0.2.1\r\nhelp"
+        << QByteArray(
+               "You have entered an invalid query (it holds a line break). The search will now end.\n");
+    QTest::newRow("a line feed at the end")
+        << "192.0.2.1\n"
+        << QByteArray(
+               "You have entered an invalid query (it holds a line break). The search will now end.\n");
+    QTest::newRow("escape") << "192.0.2.1\x1b[2J"
+                            << QByteArray("You have entered an invalid query (it holds the control character "
+                                          "U+001B). The search will now end.\n");
+}
+
+void TestIpLookupCli::controlCharactersAreNeverSent() {
+    QFETCH(QString, query);
+    arin->SetDefaultAnswer({fixture(QStringLiteral("arin-noreferral.txt"))});
+    const Run run = runCli({query});
+    QCOMPARE(run.exitCode, 1);
+    QTEST(run.err, "err");
+    QCOMPARE(run.out, QByteArray());
+    QTest::qWait(50);
+    QCOMPARE(arin->ConnectionCount(), 0);
+}
+
+// Answer bytes that would drive a terminal (clear the screen, retitle the window,
+// turn text invisible) reach one as visible escapes; a pipe gets them unchanged.
+void TestIpLookupCli::answerOnATerminal() {
+    // The literal keeps its NUL byte.
+    const QByteArray hostile = QByteArrayLiteral("NetRange: 192.0.2.0 - 192.0.2.255\n"
+                                                 "\x1b]0;owned\x07\x1b[2J\x1b[8mhidden\x1b[0m\tTAB\rover\n"
+                                                 "end\x7f\x00z\n");
+    arin->SetDefaultAnswer({hostile});
+    const QStringList ip{QStringLiteral("192.0.2.1")};
+
+    const CliRun terminal = RunCliOnTerminal(QStringList{QStringLiteral("ip")} + ip);
+    QCOMPARE(terminal.exitCode, 0);
+    QCOMPARE(terminal.out, QByteArray("NetRange: 192.0.2.0 - 192.0.2.255\n"
+                                      "\\x1b]0;owned\\x07\\x1b[2J\\x1b[8mhidden\\x1b[0m\tTAB\\x0dover\n"
+                                      "end\\x7f\\x00z\n"));
+
+    const Run piped = runCli(ip);
+    QCOMPARE(piped.exitCode, 0);
+    QCOMPARE(piped.out, hostile);
 }
 
 void TestIpLookupCli::usage_data() {

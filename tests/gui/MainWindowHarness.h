@@ -27,6 +27,7 @@ struct MainWindowHarness {
     ServerSettings servers;
     int ended = 0;
     bool otherCopy = false;
+    bool vendorFetches = false; // the load step's fetches from the vendor web server
     std::unique_ptr<frmNewWhois> window;
 
     explicit MainWindowHarness(const QByteArray &table = DefaultTable, bool writeTable = true,
@@ -51,6 +52,7 @@ struct MainWindowHarness {
                                  &settings,
                                  [this] { return otherCopy; },
                                  [this] { ++ended; }};
+        setup.startVendorFetches = vendorFetches;
         window = std::make_unique<frmNewWhois>(std::move(setup));
     }
 

@@ -24,6 +24,8 @@ private slots:
     void clearedHistoryStaysCleared();
     void blankQuery_data();
     void blankQuery();
+    void controlCharactersAreNeverSent_data();
+    void controlCharactersAreNeverSent();
     void addrscopeWhileStopShowsStops();
     void addrscopeFromAnotherTabStartsAnew();
     void widgetsThroughRedirect();
@@ -205,6 +207,42 @@ void TestIpLookupTab::blankQuery() {
     QTest::qWait(50);
     QCOMPARE(arin->ConnectionCount(), running ? 1 : 0);
     QCOMPARE(arin->OpenConnections(), running ? 1 : 0);
+}
+
+// A query holding a control character gets the message and sends nothing; while
+// "&Stop" shows, the button still stops the running lookup.
+void TestIpLookupTab::controlCharactersAreNeverSent_data() {
+    QTest::addColumn<bool>("running");
+    QTest::newRow("idle") << false;
+    QTest::newRow("while &Stop shows") << true;
+}
+
+void TestIpLookupTab::controlCharactersAreNeverSent() {
+    QFETCH(bool, running);
+    arin->SetDefaultAnswer(stalled());
+    Tab t(arin->Port());
+    if (running) {
+        t.Search(QStringLiteral("192.0.2.7"));
+        QTRY_COMPARE(arin->Queries().size(), 1);
+    }
+    const QStringList history = itemsOf(*t.txtIn2);
+    t.tab->AddrscopeLookup(QStringLiteral("192.0.2.8\x1b[2Jhelp"));
+    if (running) {
+        QVERIFY(t.prompter.Texts().isEmpty());
+        QVERIFY(t.Idle());
+        QTRY_COMPARE(arin->OpenConnections(), 0);
+    } else {
+        QCOMPARE(t.prompter.Texts(), QStringList{QStringLiteral(
+                                         "You have entered an invalid query (it holds the control character "
+                                         "U+001B). The search will now end.")});
+        QCOMPARE(t.prompter.Messages().first().icon, platform::Prompter::Icon::Information);
+        QVERIFY(t.Idle());
+        QVERIFY(t.txtIn2->isEnabled());
+        QCOMPARE(t.cmdSearch2->text(), QStringLiteral("&Search"));
+    }
+    QCOMPARE(itemsOf(*t.txtIn2), history);
+    QTest::qWait(50);
+    QCOMPARE(arin->ConnectionCount(), running ? 1 : 0);
 }
 
 void TestIpLookupTab::addrscopeWhileStopShowsStops() {

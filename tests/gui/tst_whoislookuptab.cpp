@@ -1,10 +1,10 @@
+#include "main/common/ServerSettings.h"
+#include "main/common/SharedState.h"
 #include "main/lookup/DomainLookup.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/lookup/LookupInput.h"
 #include "main/lookup/WhoisLookupTab.h"
 #include "main/status/StatusLog.h"
-#include "main/common/ServerSettings.h"
-#include "main/common/SharedState.h"
 #include "platform/MousePointer.h"
 #include "platform/ScriptedPrompter.h"
 #include "tests/support/FakeWhoisServer.h"
@@ -122,6 +122,10 @@ private slots:
     void boxesWhileLookingUp_data();
     void boxesWhileLookingUp();
     void upperCaseWwwIsKept();
+    void invalidNamesAreNeverSent_data();
+    void invalidNamesAreNeverSent();
+    void subdomainsAreAskedWhole_data();
+    void subdomainsAreAskedWhole();
     void referralShowsTheRegistrarsAnswer();
     void answersAreShownDecoded_data();
     void answersAreShownDecoded();
@@ -202,18 +206,109 @@ void TestWhoisLookupTab::boxesWhileLookingUp() {
 void TestWhoisLookupTab::upperCaseWwwIsKept() {
     Tab tab;
     QVERIFY(tab.Listen());
-    tab.Type("WWW.example.com", ".com");
+    tab.server.SetDefaultAnswer(quick("No match for \"WWW.EXAMPLE.COM\".\r\n"));
+    tab.Type("WWW.example.com", ".net");
     tab.cmdSearch->click();
-    // Its last two labels, example.com, are no extension of the table.
-    QCOMPARE(tab.prompter.Texts(),
-             QStringList{"You have entered an invalid extension. The search will now end."});
-    QCOMPARE(tab.prompter.Messages().at(0).icon, platform::Prompter::Icon::Information);
+    // Not stripped: the name is asked whole, under its last label.
+    QTRY_VERIFY(!tab.Running());
+    QCOMPARE(tab.server.Queries(), QList<QByteArray>{"=WWW.example.com"});
     QCOMPARE(tab.txtIn->currentText(), QStringLiteral("WWW.example.com"));
+    QCOMPARE(tab.Combo2->currentText(), QStringLiteral(".net"));
+    QCOMPARE(tab.txtResult->toPlainText(), QStringLiteral("The domain is not registered."));
+    QVERIFY(tab.prompter.Messages().isEmpty());
+}
+
+// A name no host name can be gets the message and goes nowhere: nothing is sent, the
+// boxes keep what was typed, the history and the log stay as they were.
+void TestWhoisLookupTab::invalidNamesAreNeverSent_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("blank and !") << "bad name!"
+                                 << ".com"
+                                 << "it holds a blank";
+    QTest::newRow("!") << "bad!"
+                       << ".de"
+                       << "it holds the character \"!\"";
+    QTest::newRow("escape sequence") << "a\x1b[2Jb"
+                                     << ".com"
+                                     << "it holds the control character U+001B";
+    QTest::newRow("a dot alone") << "."
+                                 << ".com"
+                                 << "it has an empty label";
+    QTest::newRow("two dots") << ".."
+                              << ".de"
+                              << "it has an empty label";
+    QTest::newRow("trailing dot") << "x."
+                                  << ".com"
+                                  << "it has an empty label";
+    QTest::newRow("trailing dot after the extension") << "example.de."
+                                                      << ".com"
+                                                      << "it has an empty label";
+    QTest::newRow("www. alone") << "www."
+                                << ".com"
+                                << "it has an empty label";
+}
+
+void TestWhoisLookupTab::invalidNamesAreNeverSent() {
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QString, reason);
+    Tab tab;
+    QVERIFY(tab.Listen());
+    tab.server.SetDefaultAnswer(quick("No match for \"X\".\nStatus: free\n"));
+    tab.Type(typed, chosen);
+    tab.cmdSearch->click();
+
+    QCOMPARE(
+        tab.prompter.Texts(),
+        QStringList{QStringLiteral("You have entered an invalid domain name (%1). The search will now end.")
+                        .arg(reason)});
+    QCOMPARE(tab.prompter.Messages().at(0).icon, platform::Prompter::Icon::Information);
+    QCOMPARE(tab.txtIn->currentText(), typed);
+    QCOMPARE(tab.Combo2->currentText(), chosen);
     QVERIFY(tab.txtIn->isEnabled());
+    QVERIFY(tab.Combo2->isEnabled());
     QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Search"));
+    QVERIFY(tab.cancelButtons.isEmpty());
+    QVERIFY(!tab.pointer.IsBusy());
     QVERIFY(tab.History().isEmpty());
-    QTest::qWait(50);
+    QVERIFY(tab.txtResult->toPlainText().isEmpty());
+    QVERIFY(tab.log.Lines().isEmpty());
+    QTest::qWait(100);
     QCOMPARE(tab.server.ConnectionCount(), 0);
+}
+
+// More labels than the extension: the name is asked whole and stays whole in the box.
+void TestWhoisLookupTab::subdomainsAreAskedWhole_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QByteArray>("query");
+    QTest::newRow("under co.uk") << "sub.example.co.uk"
+                                 << ".com" << QByteArray("sub.example.co.uk");
+    QTest::newRow("under de") << "mail.example.de"
+                              << ".net" << QByteArray("mail.example.de");
+    QTest::newRow("under com") << "sub.example.com"
+                               << ".de" << QByteArray("=sub.example.com");
+}
+
+void TestWhoisLookupTab::subdomainsAreAskedWhole() {
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, query);
+    Tab tab;
+    QVERIFY(tab.Listen());
+    tab.server.SetDefaultAnswer(quick("No match for \"X\".\nStatus: free\n"));
+    tab.Type(typed, chosen);
+    tab.cmdSearch->click();
+    QTRY_VERIFY(!tab.Running());
+    QCOMPARE(tab.server.Queries(), QList<QByteArray>{query});
+    QCOMPARE(tab.txtIn->currentText(), typed);
+    QCOMPARE(tab.Combo2->currentText(), chosen);
+    QCOMPARE(tab.txtResult->toPlainText(), QStringLiteral("The domain is not registered."));
+    QVERIFY(tab.prompter.Messages().isEmpty());
+    // The history holds the name asked, not the box followed by an unused chooser item.
+    QCOMPARE(tab.History(), QStringList{typed});
 }
 
 void TestWhoisLookupTab::referralShowsTheRegistrarsAnswer() {

@@ -11,6 +11,7 @@ private slots:
     void versionLine();
     void linesAndEntries();
     void malformedLinesAreSkippedAndReported();
+    void markerTabEscape();
     void missingFileGivesEmptyTableAndError();
     void exactLookupIgnoresCase();
     void lastLabelMatch_data();
@@ -54,6 +55,22 @@ void TestExtensionTable::linesAndEntries() {
     QCOMPARE(table.Entries().at(0).RegistrationPage(), "https://x/%{DOMAIN}");
     QCOMPARE(table.Entries().at(0).fields.size(), 5);
     QCOMPARE(table.Entries().at(1).Extension(), "co.uk");
+}
+
+void TestExtensionTable::markerTabEscape() {
+    ExtensionTable table;
+    const auto result = table.LoadText("#1\r\nlt\twhois.domreg.lt\tStatus:\\t\\t\\tavailable\t"
+                                       "https://a/\\t\r\nxx\ta\t!Registered:\\t\tb\r\n");
+    QVERIFY(result.problems.isEmpty());
+    QCOMPARE(table.Count(), 2);
+    // Only the marker takes TABs; the other fields keep their text.
+    QCOMPARE(table.Find("lt")->Marker(), QStringLiteral("Status:\t\t\tavailable"));
+    QCOMPARE(table.Find("lt")->RegistrationPage(), QStringLiteral("https://a/\\t"));
+    QCOMPARE(table.Find("xx")->Marker(), QStringLiteral("!Registered:\t"));
+    const QByteArray free = "Domain:\t\t\tu34jedzcq.lt\r\nStatus:\t\t\tavailable\r\n";
+    const QByteArray taken = "% available to:\r\nDomain:\t\t\tgoogle.lt\r\nStatus:\t\t\tregistered\r\n";
+    QVERIFY(AnswerSaysNotRegistered(free, table.Find("lt")->Marker()));
+    QVERIFY(!AnswerSaysNotRegistered(taken, table.Find("lt")->Marker()));
 }
 
 void TestExtensionTable::malformedLinesAreSkippedAndReported() {

@@ -38,6 +38,8 @@ private slots:
     void perExtension();
     void perExtensionWithUkFirst();
     void chooserWithoutTheItemKeepsTheName();
+    void namesWithMoreLabels_data();
+    void namesWithMoreLabels();
 
 private:
     ExtensionTable m_table;
@@ -258,6 +260,102 @@ void TestLookupInput::chooserWithoutTheItemKeepsTheName() {
     boxes.chosen = 0;
     MoveRegistryExtension(boxes, "com");
     QCOMPARE(boxes.FullName(), "example.com");
+}
+
+// A name with more labels than its extension is asked whole, under the extension at
+// its end, as the batch search asks it: the box keeps every label, so the full name
+// (the box alone while it holds a ".") is what was typed.
+void TestLookupInput::namesWithMoreLabels_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("key"); // "registry" for com and net; empty: invalid extension
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("chosenAfter");
+    QTest::addColumn<QString>("full");
+    QTest::newRow("subdomain of co.uk") << "sub.example.co.uk"
+                                        << ".com"
+                                        << "co.uk"
+                                        << "sub.example.co.uk"
+                                        << ".com"
+                                        << "sub.example.co.uk";
+    QTest::newRow("co.uk itself still moves") << "example.co.uk"
+                                              << ".com"
+                                              << "co.uk"
+                                              << "example"
+                                              << ".co.uk"
+                                              << "example.co.uk";
+    QTest::newRow("subdomain of de") << "mail.example.de"
+                                     << ".com"
+                                     << "de"
+                                     << "mail.example.de"
+                                     << ".com"
+                                     << "mail.example.de";
+    QTest::newRow("letter case kept") << "MAIL.EXAMPLE.DE"
+                                      << ".com"
+                                      << "DE"
+                                      << "MAIL.EXAMPLE.DE"
+                                      << ".com"
+                                      << "MAIL.EXAMPLE.DE";
+    QTest::newRow("subdomain of com") << "sub.example.com"
+                                      << ".net"
+                                      << "registry"
+                                      << "sub.example.com"
+                                      << ".net"
+                                      << "sub.example.com";
+    QTest::newRow("subdomain of net") << "a.b.example.net"
+                                      << ".com"
+                                      << "registry"
+                                      << "a.b.example.net"
+                                      << ".com"
+                                      << "a.b.example.net";
+    QTest::newRow("subdomain of org.za") << "a.b.example.org.za"
+                                         << ".com"
+                                         << "org.za"
+                                         << "a.b.example.org.za"
+                                         << ".com"
+                                         << "a.b.example.org.za";
+    QTest::newRow("www stripped, then a subdomain") << "www.sub.example.de"
+                                                    << ".com"
+                                                    << "de"
+                                                    << "sub.example.de"
+                                                    << ".com"
+                                                    << "sub.example.de";
+    // uk's first match is co.uk, as for example.uk.
+    QTest::newRow("subdomain of uk") << "sub.example.uk"
+                                     << ".com"
+                                     << "co.uk"
+                                     << "sub.example.uk"
+                                     << ".com"
+                                     << "sub.example.uk";
+    QTest::newRow("unknown extension at the end") << "mail.example.zz"
+                                                  << ".com"
+                                                  << ""
+                                                  << "mail.example.zz"
+                                                  << ".com"
+                                                  << "mail.example.zz";
+    QTest::newRow("no join for a subdomain") << "a.b.co"
+                                             << ".uk"
+                                             << ""
+                                             << "a.b.co"
+                                             << ".uk"
+                                             << "a.b.co";
+}
+
+void TestLookupInput::namesWithMoreLabels() {
+    QFETCH(QString, text);
+    QFETCH(QString, chosen);
+    QFETCH(QString, key);
+    LookupBoxes boxes = boxesFor(m_table, WithoutLeadingWww(text), chosen);
+    const QString typed = LookupExtension(boxes.name, boxes.Chosen(), m_table);
+    if (IsRegistryExtension(typed)) {
+        QCOMPARE(QStringLiteral("registry"), key);
+        MoveRegistryExtension(boxes, typed);
+    } else {
+        QCOMPARE(ResolvePerExtension(boxes, typed, m_table).value_or(QString()), key);
+    }
+    QTEST(boxes.name, "name");
+    QTEST(boxes.Chosen(), "chosenAfter");
+    QTEST(boxes.FullName(), "full");
 }
 
 QTEST_GUILESS_MAIN(TestLookupInput)

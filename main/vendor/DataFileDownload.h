@@ -1,0 +1,73 @@
+#pragma once
+
+#include "main/vendor/LengthFetch.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+// Brings the extension data file up to date from the vendor web server, once per
+// run: a copy with a higher version replaces the file and the table is reloaded. A
+// failed connection is retried silently; everything happens without a message.
+class DataFileDownload final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *RequestPath = "/tarnlook/domains42.tlr";
+    static constexpr int RetryIntervalMs = 1000;
+
+    enum class Outcome {
+        Running,
+        Replaced,    // the newer copy was written and the table reloaded
+        WriteFailed, // newer, but the file could not be replaced; the old one was reloaded
+        NotNewer,    // no newer version on the server
+        NotATable,   // no body, or a body that is not a data file
+        Refused,     // not a 200 reply, or longer than the reader takes
+        Unreachable, // no connection and no retry (retry interval 0)
+    };
+
+    struct Hooks {
+        // The loaded table's version as text; empty counts as 0.
+        std::function<QString()> loadedVersion;
+        // Empties the table, reads the data file back and refills what shows it.
+        std::function<void()> reload;
+    };
+
+    // targetPath: where the file is written. retryIntervalMs 0: a failed connection
+    // ends the fetch instead of being retried.
+    DataFileDownload(const QString &host, QString targetPath, Hooks hooks,
+                     int retryIntervalMs = RetryIntervalMs, QObject *parent = nullptr);
+
+    void Start();
+    Outcome Result() const { return m_outcome; }
+    QString DownloadedVersion() const { return m_downloadedVersion; }
+    int Attempts() const { return m_attempts; }
+    QString WriteError() const { return m_writeError; }
+
+    // The version a body's first line announces: the text after "#", blanks removed,
+    // read as a number and rounded; none when it is outside the 16-bit range.
+    static std::optional<int> AnnouncedVersion(const QByteArray &body);
+    // A loaded version read as a number; an empty one is 0.
+    static double LoadedVersionNumber(const QString &version);
+
+signals:
+    void Finished(DataFileDownload::Outcome outcome);
+
+private:
+    void sckDatFiles_Connect();
+    void sckDatFiles_Close(const QByteArray &reply);
+    void sckDatFiles_Error();
+    void tmrDatFiles_Timer();
+    void finish(Outcome outcome);
+
+    LengthFetch sckDatFiles;
+    QTimer tmrDatFiles;
+    QString m_targetPath;
+    Hooks m_hooks;
+    Outcome m_outcome = Outcome::Running;
+    QString m_downloadedVersion;
+    QString m_writeError;
+    int m_attempts = 0;
+};

@@ -1,0 +1,99 @@
+#include "main/window/VendorServices.h"
+
+#include "main/common/ServerSettings.h"
+#include "main/vendor/ServicesFile.h"
+#include "main/vendor/frmUpgrade.h"
+#include "main/window/MainMenu.h"
+#include "platform/Paths.h"
+#include "platform/Shell.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QUrl>
+
+namespace {
+const QString kDataFileName = QStringLiteral("domains42.tlr");
+}
+
+VendorServices::VendorServices(Context context, QObject *parent)
+    : QObject(parent), m_context(std::move(context)) {
+    const QString host = m_context.servers->VendorServer;
+    m_upgrade = std::make_unique<UpgradeCheck>(
+        UpgradeCheck::Services{m_context.prompter, m_context.shell, host, [this](bool checked) {
+                                   m_context.menu->mnuHelpDisable->setChecked(checked);
+                               }});
+    m_dataFile = std::make_unique<DataFileDownload>(
+        host, m_context.paths->WritableFile(kDataFileName),
+        DataFileDownload::Hooks{m_context.dataFileVersion, m_context.reloadExtensionTable});
+    m_services = std::make_unique<ServicesDownload>(
+        host, m_context.paths->WritableFile(QString::fromLatin1(ServicesFile::FileName)),
+        [this] { LoadServicesMenu(); });
+
+    MainMenu &menu = *m_context.menu;
+    // The entry's own check mark flips on the click; the switch decides what it shows.
+    connect(menu.mnuHelpDisable, &QAction::triggered, this, [this] { mnuHelpDisable_Click(); });
+    connect(menu.mnuHelpUpgrade, &QAction::triggered, this, &VendorServices::mnuHelpUpgrade_Click);
+    connect(menu.mnuServicesArray.first(), &QAction::triggered, this, [this] { mnuServicesArray_Click(0); });
+}
+
+VendorServices::~VendorServices() = default;
+
+QString VendorServices::servicesFileToRead() const {
+    return m_context.paths->DataFile(QString::fromLatin1(ServicesFile::FileName));
+}
+
+void VendorServices::LoadServicesMenu() {
+    MainMenu &menu = *m_context.menu;
+    menu.mnuServices->menuAction()->setEnabled(false);
+    while (menu.mnuServicesArray.size() > 1)
+        delete menu.mnuServicesArray.takeLast();
+
+    const ServicesList list = ServicesFile::Read(servicesFileToRead());
+    if (!list.readable)
+        return;
+    for (int i = 0; i < list.entries.size(); ++i) {
+        if (i >= menu.mnuServicesArray.size()) {
+            QAction *element = menu.mnuServices->addAction(QString());
+            connect(element, &QAction::triggered, this, [this, i] { mnuServicesArray_Click(i); });
+            menu.mnuServicesArray.append(element);
+        }
+        QAction *element = menu.mnuServicesArray.at(i);
+        element->setText(list.entries.at(i).caption);
+        element->setData(list.entries.at(i).target);
+        element->setEnabled(true);
+    }
+    if (list.stoppedAtBadLine)
+        return;
+    menu.mnuServices->menuAction()->setEnabled(true);
+}
+
+void VendorServices::StartFetches() {
+    m_upgrade->Start();
+    m_dataFile->Start();
+    m_services->Start();
+}
+
+void VendorServices::mnuServicesArray_Click(int index) {
+    const QList<QAction *> &elements = m_context.menu->mnuServicesArray;
+    if (index < 0 || index >= elements.size())
+        return;
+    // The target is opened as it stands: characters an address may not hold (the
+    // braces of an unreplaced "%{DOMAIN}") are escaped as a browser would, not
+    // refused. Only web and mail addresses are opened; anything else does nothing.
+    const QUrl target(elements.at(index)->data().toString(), QUrl::TolerantMode);
+    m_context.shell->OpenAddress(target.toString(QUrl::FullyEncoded));
+}
+
+void VendorServices::mnuHelpDisable_Click() {
+    QAction *entry = m_context.menu->mnuHelpDisable;
+    // QAction has already flipped its mark; the switch works from the mark it had.
+    const bool before = !entry->isChecked();
+    entry->setChecked(before);
+    m_upgrade->mnuHelpDisable_Click(before);
+}
+
+void VendorServices::mnuHelpUpgrade_Click() {
+    frmUpgrade window(*m_context.prompter, *m_context.shell, m_context.servers->VendorServer,
+                      m_context.owner);
+    window.Run();
+}

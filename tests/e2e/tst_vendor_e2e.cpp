@@ -1,0 +1,497 @@
+#include "main/common/Settings.h"
+#include "main/lookup/ExtensionTable.h"
+#include "main/vendor/DataFileDownload.h"
+#include "main/vendor/ServicesDownload.h"
+#include "main/vendor/ServicesFile.h"
+#include "main/vendor/UpgradeCheck.h"
+#include "main/vendor/UpgradeSettings.h"
+#include "main/vendor/frmUpgrade.h"
+#include "main/window/MainMenu.h"
+#include "main/window/VendorServices.h"
+#include "tests/gui/MainWindowHarness.h"
+#include "tests/support/BatchTestKit.h"
+#include "tests/support/CliRun.h"
+#include "tests/support/FakeWhoisServer.h"
+#include "tests/support/NginxServer.h"
+#include "tests/support/TestPaths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using platform::Prompter;
+
+namespace {
+
+const QString kVendorHost = QStringLiteral("localhost");
+const QByteArray kOldTable = "#1\r\nde\twhois.denic.de\tStatus: free\thttps://r.test/%{DOMAIN}\r\n";
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The vendor site as the project ships it, assembled in a temporary folder and served
+// by nginx with the shipped locations on port 80 of localhost.
+struct VendorSite {
+    QTemporaryDir dir;
+    std::unique_ptr<NginxServer> nginx;
+
+    QString Root() const { return dir.filePath(QStringLiteral("site")); }
+    QString File(const QString &relative) const { return QDir(Root()).filePath(relative); }
+
+    bool Start() {
+        QProcess assemble;
+        assemble.start(TestPaths::SourceDir() + QStringLiteral("/scripts/assemble-vendor-site.sh"), {Root()});
+        if (!assemble.waitForFinished(10000) || assemble.exitCode() != 0)
+            return false;
+        nginx = std::make_unique<NginxServer>(Root());
+        nginx->SetServerDirectives("include " + TestPaths::SourceDir().toUtf8() +
+                                   "/vendor-site/server.conf;");
+        if (!nginx->Start()) {
+            qWarning() << nginx->ErrorText();
+            return false;
+        }
+        return true;
+    }
+    void SetRevision(int revision) {
+        writeFile(File("tarnlook/version"), QByteArray::number(revision) + "\n\xff\n");
+    }
+};
+
+// A plain HTTP reply with its length, as a scripted server sends it.
+QByteArray reply(const QByteArray &body, const QByteArray &status = "HTTP/1.1 200 OK") {
+    return status + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+int openDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)
+                   .size());
+}
+
+struct Fetched {
+    DataFileDownload::Outcome outcome = DataFileDownload::Outcome::Running;
+    int reloads = 0;
+};
+
+Fetched fetchTable(const QString &target, const QString &loadedVersion, int timeoutMs = 10000) {
+    Fetched fetched;
+    DataFileDownload download(kVendorHost, target,
+                              {[loadedVersion] { return loadedVersion; }, [&] { ++fetched.reloads; }}, 0);
+    download.Start();
+    if (!QTest::qWaitFor([&] { return download.Result() != DataFileDownload::Outcome::Running; }, timeoutMs))
+        qWarning("the table fetch did not end");
+    fetched.outcome = download.Result();
+    return fetched;
+}
+
+} // namespace
+
+class TestVendorE2e : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        qputenv("HIVELODE_HOME", m_hive.path().toLocal8Bit());
+        QDir(m_hive.path()).removeRecursively();
+    }
+
+    void dataFileReplacedOnlyByANewerVersion();
+    void scriptedReplies_data();
+    void scriptedReplies();
+    void unreachableServerRetriesWithOneSocket();
+    void servicesMenuFromFileAndDownload();
+    void windowStartRefreshesTableAndServices();
+    void automaticCheck_data();
+    void automaticCheck();
+    void disableNotificationSwitch();
+    void manualCheck_data();
+    void manualCheck();
+    void cliUpdate();
+
+private:
+    QTemporaryDir m_hive;
+};
+
+void TestVendorE2e::dataFileReplacedOnlyByANewerVersion() {
+    VendorSite site;
+    QVERIFY(site.Start());
+    QTemporaryDir program;
+    const QString target = program.filePath(QStringLiteral("domains42.tlr"));
+    writeFile(target, kOldTable);
+
+    ExtensionTable served;
+    served.LoadFile(site.File("tarnlook/domains42.tlr"));
+    const Fetched newer = fetchTable(target, QStringLiteral("1"));
+    QCOMPARE(newer.outcome, DataFileDownload::Outcome::Replaced);
+    QCOMPARE(newer.reloads, 1);
+    QCOMPARE(readFile(target), readFile(site.File("tarnlook/domains42.tlr")));
+
+    // The same version again: nothing is written, nothing reloaded.
+    writeFile(target, kOldTable);
+    const Fetched same = fetchTable(target, served.DataFileVersion());
+    QCOMPARE(same.outcome, DataFileDownload::Outcome::NotNewer);
+    QCOMPARE(same.reloads, 0);
+    QCOMPARE(readFile(target), kOldTable);
+
+    // An empty loaded version counts as 0.
+    QCOMPARE(fetchTable(target, QString()).outcome, DataFileDownload::Outcome::Replaced);
+    QVERIFY(site.nginx->WaitForRequests(3));
+    for (const NginxServer::Request &request : site.nginx->Requests()) {
+        QCOMPARE(request.requestLine, QByteArray("GET /tarnlook/domains42.tlr HTTP/1.1"));
+        QCOMPARE(request.host, QByteArray("localhost"));
+    }
+}
+
+void TestVendorE2e::scriptedReplies_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<bool>("closeAfter");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QByteArray>("written");
+
+    const QByteArray table = "#5\nzz\twhois.zz.test\tNo match\thttps://r.test/\n";
+    const QByteArray crlf = "#5\r\nzz\twhois.zz.test\tNo match\thttps://r.test/\r\n";
+    using O = DataFileDownload::Outcome;
+    // Pieces of 20: the first holds the status line, as it must.
+    QTest::newRow("pieces of 20, bare LF body stored with CR LF")
+        << reply(table) << 20 << true << int(O::Replaced) << crlf;
+    QTest::newRow("whole at length, server keeps the line open")
+        << reply(crlf) << 40 << false << int(O::Replaced) << crlf;
+    QTest::newRow("status line cut in the first piece refused")
+        << reply(crlf) << 7 << true << int(O::Refused) << QByteArray();
+    QTest::newRow("protocol 1.0 refused")
+        << reply(crlf, "HTTP/1.0 200 OK") << 0 << true << int(O::Refused) << QByteArray();
+    QTest::newRow("not found refused")
+        << reply("gone", "HTTP/1.1 404 Not Found") << 0 << true << int(O::Refused) << QByteArray();
+    QTest::newRow("over the length limit refused")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 4194305\r\n\r\n#5\r\n") << 0 << false
+        << int(O::Refused) << QByteArray();
+    QTest::newRow("not a data file") << reply("<html>hello</html>") << 0 << true << int(O::NotATable)
+                                     << QByteArray();
+    QTest::newRow("duplicate extension: the first line wins")
+        << reply("#5\r\nzz\tfirst.test\tA\tB\r\nzz\tsecond.test\tA\tB\r\n") << 0 << true << int(O::Replaced)
+        << QByteArray("#5\r\nzz\tfirst.test\tA\tB\r\nzz\tsecond.test\tA\tB\r\n");
+}
+
+void TestVendorE2e::scriptedReplies() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, pieceSize);
+    QFETCH(bool, closeAfter);
+    QFETCH(int, outcome);
+    QFETCH(QByteArray, written);
+
+    FakeWhoisServer server;
+    QVERIFY(server.Listen(QHostAddress(QStringLiteral("127.0.0.1")), 80));
+    server.SetDefaultAnswer({text, pieceSize, pieceSize ? 20 : 0, 0, closeAfter});
+    QTemporaryDir program;
+    const QString target = program.filePath(QStringLiteral("domains42.tlr"));
+    writeFile(target, kOldTable);
+
+    ExtensionTable table;
+    table.LoadFile(target);
+    DataFileDownload download(kVendorHost, target,
+                              {[&] { return table.DataFileVersion(); }, [&] { table.LoadFile(target); }}, 0);
+    download.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(download.Result() != DataFileDownload::Outcome::Running, 10000);
+    QCOMPARE(int(download.Result()), outcome);
+    QCOMPARE(readFile(target), written.isEmpty() ? kOldTable : written);
+    if (!written.isEmpty()) {
+        QCOMPARE(table.DataFileVersion(), QStringLiteral("5"));
+        QCOMPARE(table.Find(QStringLiteral("zz"))->Server(), written.contains("first.test")
+                                                                 ? QStringLiteral("first.test")
+                                                                 : QStringLiteral("whois.zz.test"));
+    }
+    QCOMPARE(server.Queries().value(0), QByteArray("GET /tarnlook/domains42.tlr HTTP/1.1"));
+    QCOMPARE(server.Received().value(0),
+             QByteArray("GET /tarnlook/domains42.tlr HTTP/1.1\r\nHOST: localhost\r\n\r\n"));
+}
+
+void TestVendorE2e::unreachableServerRetriesWithOneSocket() {
+    // Nothing listens on port 80: each attempt fails at once and the retry clock
+    // (10 ms here, a second in the program) starts the next.
+    QTemporaryDir program;
+    const QString target = program.filePath(QStringLiteral("domains42.tlr"));
+    writeFile(target, kOldTable);
+    DataFileDownload download(kVendorHost, target, {[] { return QStringLiteral("1"); }, [] {}}, 10);
+    download.Start();
+    QTest::qWait(300);
+    const int descriptors = openDescriptors();
+    const int attemptsBefore = download.Attempts();
+    QTest::qWait(1500);
+    QVERIFY2(download.Attempts() - attemptsBefore >= 30, qPrintable(QString::number(download.Attempts())));
+    QVERIFY(qAbs(openDescriptors() - descriptors) <= 1);
+    QCOMPARE(download.Result(), DataFileDownload::Outcome::Running);
+
+    // The server comes up: the next attempt connects and the retries stop.
+    VendorSite site;
+    QVERIFY(site.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(download.Result(), DataFileDownload::Outcome::Replaced, 10000);
+    const int attempts = download.Attempts();
+    QTest::qWait(100);
+    QCOMPARE(download.Attempts(), attempts);
+}
+
+void TestVendorE2e::servicesMenuFromFileAndDownload() {
+    QTemporaryDir program;
+    writeFile(program.filePath("services.txt"),
+              "One\thttps://one.test/\r\nTwo\thttps://two.test/?d=%{DOMAIN}\r\nBad\tfile:///etc/passwd\r\n"
+              "Four\thttps://four.test/\r\nFive\thttps://five.test/\r\n");
+    QMenuBar bar;
+    MainMenu menu;
+    menu.Build(&bar);
+    const platform::Paths paths(program.path(), program.filePath("user"));
+    const ServerSettings servers;
+    platform::ScriptedPrompter prompter;
+    RecordingShell shell;
+    VendorServices vendor(
+        {nullptr, &menu, &paths, &servers, &prompter, &shell, [] { return QStringLiteral("1"); }, [] {}});
+    vendor.LoadServicesMenu();
+    QCOMPARE(menu.mnuServicesArray.size(), 5);
+    QVERIFY(menu.mnuServices->menuAction()->isEnabled());
+    menu.mnuServicesArray.at(1)->trigger();
+    menu.mnuServicesArray.at(2)->trigger(); // a file target is refused
+    QCOMPARE(shell.opened, QStringList{QStringLiteral("https://two.test/?d=%25%7BDOMAIN%7D")});
+
+    // The shipped site's copy replaces the file and the menu: fewer entries remove the
+    // surplus ones.
+    VendorSite site;
+    QVERIFY(site.Start());
+    writeFile(site.File("services/services.txt"), "Alpha\thttps://alpha.test/\nBeta\thttps://beta.test/\n");
+    vendor.ServicesFetch().Start();
+    QTRY_COMPARE_WITH_TIMEOUT(vendor.ServicesFetch().Result(), ServicesDownload::Outcome::Replaced, 10000);
+    QCOMPARE(readFile(program.filePath("services.txt")),
+             QByteArray("Alpha\thttps://alpha.test/\r\nBeta\thttps://beta.test/\r\n"));
+    QCOMPARE(menu.mnuServicesArray.size(), 2);
+    QCOMPARE(menu.mnuServicesArray.at(1)->text(), QStringLiteral("Beta"));
+
+    // A line without a tab leaves the menu disabled.
+    writeFile(program.filePath("services.txt"), "Alpha\thttps://alpha.test/\r\nno tab\r\n");
+    vendor.LoadServicesMenu();
+    QVERIFY(!menu.mnuServices->menuAction()->isEnabled());
+    // A missing file too.
+    QFile::remove(program.filePath("services.txt"));
+    vendor.LoadServicesMenu();
+    QVERIFY(!menu.mnuServices->menuAction()->isEnabled());
+}
+
+void TestVendorE2e::windowStartRefreshesTableAndServices() {
+    VendorSite site;
+    QVERIFY(site.Start());
+    MainWindowHarness h(kOldTable);
+    writeFile(h.dir.filePath("services.txt"), "Old\thttps://old.test/\r\n");
+    h.vendorFetches = true;
+    h.Restart();
+    QCOMPARE(h.window->Menu().mnuServicesArray.first()->text(), QStringLiteral("Old"));
+    h.t().Combo2->setCurrentIndex(2);
+
+    ExtensionTable served;
+    served.LoadFile(site.File("tarnlook/domains42.tlr"));
+    QTRY_COMPARE_WITH_TIMEOUT(h.window->Table().DataFileVersion(), served.DataFileVersion(), 10000);
+    QCOMPARE(h.window->Table().Count(), served.Count());
+    QCOMPARE(h.t().Combo2->count(), served.Count() + 2);
+    QCOMPARE(h.t().Combo2->currentIndex(), 0);
+    QCOMPARE(h.t().Combo1->currentIndex(), 1);
+    QCOMPARE(readFile(h.dir.filePath("domains42.tlr")), readFile(site.File("tarnlook/domains42.tlr")));
+
+    const int shipped = ServicesFile::Read(site.File("services/services.txt")).entries.size();
+    QTRY_COMPARE_WITH_TIMEOUT(h.window->Menu().mnuServicesArray.size(), shipped, 10000);
+    // The site announces this very revision: no notice.
+    QTest::qWait(200);
+    QVERIFY(h.prompter.Messages().isEmpty());
+    QVERIFY(site.nginx->WaitForRequests(3));
+    QStringList lines;
+    for (const NginxServer::Request &request : site.nginx->Requests())
+        lines.append(QString::fromLatin1(request.requestLine));
+    lines.sort();
+    QCOMPARE(lines, (QStringList{"GET /services/services.txt HTTP/1.1",
+                                 "GET /tarnlook/domains42.tlr HTTP/1.1", "GET /tarnlook/version HTTP/1.1"}));
+}
+
+void TestVendorE2e::automaticCheck_data() {
+    QTest::addColumn<int>("announced");
+    QTest::addColumn<QString>("upgrade");    // stored before; empty: none
+    QTest::addColumn<QString>("upgradeVer"); // stored before
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("no values yet, 231 announced") << 231 << QString() << QString() << true;
+    QTest::newRow("switched off for 231, 231 announced") << 231 << "True"
+                                                         << "231" << false;
+    QTest::newRow("switched off for 231, 232 announced") << 232 << "True"
+                                                         << "231" << true;
+    QTest::newRow("notice on, 231 announced again") << 231 << "False"
+                                                    << "231" << true;
+    QTest::newRow("this very revision") << 230 << QString() << QString() << false;
+}
+
+void TestVendorE2e::automaticCheck() {
+    QFETCH(int, announced);
+    QFETCH(QString, upgrade);
+    QFETCH(QString, upgradeVer);
+    QFETCH(bool, asked);
+    VendorSite site;
+    QVERIFY(site.Start());
+    site.SetRevision(announced);
+    if (!upgrade.isEmpty())
+        UpgradeSettings::Write(upgrade == u"True", upgradeVer.toInt());
+
+    platform::ScriptedPrompter prompter;
+    prompter.Script({Prompter::Answer::Yes});
+    RecordingShell shell;
+    bool checkMark = true;
+    UpgradeCheck check(
+        {&prompter, &shell, kVendorHost, [&](bool checked) { checkMark = checked; }, 60000, 230});
+    check.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(check.IsOver(), 10000);
+    QCOMPARE(check.AnnouncedRevision(), announced);
+    QCOMPARE(prompter.Messages().size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(prompter.Messages().first().text, UpgradeCheck::NoticeText);
+        QCOMPARE(prompter.Messages().first().title, QStringLiteral("Check for Upgrade"));
+        QCOMPARE(shell.opened, QStringList{QStringLiteral("http://localhost/tarnlook")});
+        QCOMPARE(UpgradeSettings::ReadUpgrade(), false);
+        QCOMPARE(UpgradeSettings::ReadUpgradeVer(), announced);
+        QVERIFY(!checkMark);
+        QCOMPARE(check.NotifiedRevision(), announced);
+    } else {
+        QVERIFY(shell.opened.isEmpty());
+        QVERIFY(checkMark);
+    }
+}
+
+void TestVendorE2e::disableNotificationSwitch() {
+    platform::ScriptedPrompter prompter;
+    RecordingShell shell;
+    bool checkMark = false;
+    UpgradeCheck check(
+        {&prompter, &shell, kVendorHost, [&](bool checked) { checkMark = checked; }, 60000, 230});
+    // Before any notice the switch covers the next revision.
+    QVERIFY(check.mnuHelpDisable_Click(false));
+    QVERIFY(checkMark);
+    QCOMPARE(UpgradeSettings::ReadUpgrade(), true);
+    QCOMPARE(UpgradeSettings::ReadUpgradeVer(), 231);
+    QVERIFY(!check.mnuHelpDisable_Click(true));
+    QCOMPARE(UpgradeSettings::ReadUpgrade(), false);
+
+    // Switched off for 231 (through the real menu entry of the window): a start that
+    // is told of 231 stays silent.
+    VendorSite site;
+    QVERIFY(site.Start());
+    site.SetRevision(231);
+    MainWindowHarness h;
+    QAction *entry = h.window->Menu().mnuHelpDisable;
+    QVERIFY(!entry->isChecked());
+    entry->trigger();
+    QVERIFY(entry->isChecked());
+    QCOMPARE(UpgradeSettings::ReadUpgrade(), true);
+    QCOMPARE(UpgradeSettings::ReadUpgradeVer(), 231);
+    h.vendorFetches = true;
+    h.Restart();
+    QVERIFY(h.window->Menu().mnuHelpDisable->isChecked());
+    QVERIFY(site.nginx->WaitForRequests(3, 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(h.window->Vendor().Upgrade().IsOver(), 10000);
+    QVERIFY(h.prompter.Messages().isEmpty());
+}
+
+void TestVendorE2e::manualCheck_data() {
+    QTest::addColumn<int>("announced"); // 0: no server
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("opened");
+    QTest::newRow("current") << 230 << "You have the latest version of Tarnlook." << QStringList{};
+    QTest::newRow("newer, Yes")
+        << 231
+        << "An upgrade is available. Would you like to launch your browser and download the "
+           "upgrade?"
+        << QStringList{"http://localhost/tarnlook"};
+    QTest::newRow("no server") << 0 << "Could not connect to the server." << QStringList{};
+}
+
+void TestVendorE2e::manualCheck() {
+    QFETCH(int, announced);
+    QFETCH(QString, message);
+    QFETCH(QStringList, opened);
+    VendorSite site;
+    if (announced) {
+        QVERIFY(site.Start());
+        site.SetRevision(announced);
+    }
+    platform::ScriptedPrompter prompter;
+    prompter.Script({Prompter::Answer::Yes});
+    RecordingShell shell;
+    frmUpgrade window(prompter, shell, kVendorHost, nullptr, 230);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Check for Upgrade"));
+    QCOMPARE(window.Label1->text(), QStringLiteral("Checking for upgrade..."));
+    QVERIFY(window.Command1->isDefault());
+    bool sawWindow = false;
+    QTimer::singleShot(0, &window, [&] { sawWindow = window.isVisible(); });
+    window.Run();
+    QCOMPARE(prompter.Texts(), QStringList{message});
+    QCOMPARE(prompter.Messages().first().title, QStringLiteral("Check for Upgrade"));
+    QCOMPARE(shell.opened, opened);
+    QVERIFY(!window.isVisible());
+    Q_UNUSED(sawWindow);
+    // The manual check leaves the notice switch alone.
+    QCOMPARE(UpgradeSettings::ReadUpgradeVer(), 0);
+}
+
+void TestVendorE2e::cliUpdate() {
+    QTemporaryDir data;
+    writeFile(data.filePath("domains42.tlr"), kOldTable);
+    // No server yet.
+    CliRun run = RunCli({QStringLiteral("update"), QStringLiteral("--data-dir"), data.path()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("cannot connect"), run.err.constData());
+    QCOMPARE(readFile(data.filePath("domains42.tlr")), kOldTable);
+
+    VendorSite site;
+    QVERIFY(site.Start());
+    ExtensionTable served;
+    served.LoadFile(site.File("tarnlook/domains42.tlr"));
+    const int services = ServicesFile::Read(site.File("services/services.txt")).entries.size();
+    run = RunCli({QStringLiteral("update"), QStringLiteral("--data-dir"), data.path()});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(run.out),
+             QStringLiteral("table: version 1 -> %1, 1 -> %2 entries\nservices: %3 entries\n")
+                 .arg(served.DataFileVersion())
+                 .arg(served.Count())
+                 .arg(services));
+    QCOMPARE(readFile(data.filePath("domains42.tlr")), readFile(site.File("tarnlook/domains42.tlr")));
+    QCOMPARE(readFile(data.filePath("services.txt")), readFile(site.File("services/services.txt")));
+
+    run = RunCli({QStringLiteral("update"), QStringLiteral("--data-dir"), data.path()});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith("table: version " + served.DataFileVersion().toUtf8() +
+                                ", the server has no newer"),
+             run.out.constData());
+    site.nginx->Stop();
+
+    // A server that answers badly.
+    FakeWhoisServer bad;
+    QVERIFY(bad.Listen(QHostAddress(QStringLiteral("127.0.0.1")), 80));
+    bad.SetDefaultAnswer({reply("no", "HTTP/1.1 500 Internal Server Error")});
+    run = RunCli({QStringLiteral("update"), QStringLiteral("--data-dir"), data.path()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("not a data file reply"), run.err.constData());
+
+    run = RunCli({QStringLiteral("update"), QStringLiteral("extra")});
+    QCOMPARE(run.exitCode, 2);
+}
+
+QTEST_MAIN(TestVendorE2e)
+#include "tst_vendor_e2e.moc"

@@ -1,0 +1,260 @@
+#include "main/vendor/DataFileChoice.h"
+#include "main/vendor/DataFileDownload.h"
+#include "main/vendor/ReplyReader.h"
+#include "main/vendor/ServicesFile.h"
+#include "main/vendor/VersionReply.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Step = AnnouncedLengthReader::Step;
+Q_DECLARE_METATYPE(QList<QByteArray>)
+
+class TestVendorReplies : public QObject {
+    Q_OBJECT
+private slots:
+    void lengthReader_data();
+    void lengthReader();
+    void lengthReaderLimit_data();
+    void lengthReaderLimit();
+    void replyBody_data();
+    void replyBody();
+    void fileTextOfBody_data();
+    void fileTextOfBody();
+    void announcedVersion_data();
+    void announcedVersion();
+    void versionReply_data();
+    void versionReply();
+    void servicesFile_data();
+    void servicesFile();
+    void higherVersionFile_data();
+    void higherVersionFile();
+};
+
+namespace {
+
+QString steps(const QList<Step> &list) {
+    QString text;
+    for (Step step : list)
+        text += step == Step::Wait ? u'W' : step == Step::Refuse ? u'R' : u'C';
+    return text;
+}
+
+} // namespace
+
+// Each row: the reply's pieces in arrival order and the reader's answer after each
+// (W wait, R refuse, C complete).
+void TestVendorReplies::lengthReader_data() {
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<qint64>("length");
+
+    const QByteArray header = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
+    QTest::newRow("header whole, then the body") << QList<QByteArray>{header, "hello"} << "WC" << qint64(5);
+    QTest::newRow("one piece waits for the close") << QList<QByteArray>{header + "hello"} << "W" << qint64(5);
+    QTest::newRow("status in other letter case")
+        << QList<QByteArray>{"http/1.1 200 ok\r\ncontent-length: 5\r\n\r\n", "hello"} << "WC" << qint64(5);
+    QTest::newRow("protocol 1.0 refused at once")
+        << QList<QByteArray>{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello"} << "R" << qint64(0);
+    QTest::newRow("not found refused") << QList<QByteArray>{"HTTP/1.1 404 Not Found\r\n"} << "R" << qint64(0);
+    QTest::newRow("length header in capitals")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nCONTENT-LENGTH: 5\r\n\r\n", "hello"} << "WC" << qint64(5);
+    QTest::newRow("no blank after the colon: never known")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-length:5\r\n\r\n", "hello"} << "WW" << qint64(0);
+    QTest::newRow("length line waits for its line break")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-length: 5", "\r\n\r\n", "hel", "lo"} << "WWWC"
+        << qint64(5);
+    QTest::newRow("bare LF ends the length line")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\nContent-length: 3\n", "\r\n\r\nabc"} << "WC" << qint64(3);
+    QTest::newRow("CR CR pair in the body: measured from after it")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n", "ab\r\rcd"} << "WW" << qint64(6);
+    QTest::newRow("no digits: stays unknown")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\n", "hello"} << "WW" << qint64(0);
+    QTest::newRow("body still short") << QList<QByteArray>{header, "hel", "l", "o"} << "WWWC" << qint64(5);
+    // The status is looked for in the first piece already; a server that cuts it
+    // there is dropped.
+    QTest::newRow("status cut in the first piece") << QList<QByteArray>{"HTTP/1.1 2"} << "R" << qint64(0);
+}
+
+void TestVendorReplies::lengthReader() {
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(QString, expected);
+    QFETCH(qint64, length);
+    AnnouncedLengthReader reader;
+    QByteArray reply;
+    QList<Step> seen;
+    for (const QByteArray &piece : pieces) {
+        reply += piece;
+        seen.append(reader.Advance(reply));
+    }
+    QCOMPARE(steps(seen), expected);
+    QCOMPARE(reader.AnnouncedLength(), length);
+}
+
+void TestVendorReplies::lengthReaderLimit_data() {
+    QTest::addColumn<qint64>("announced");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("at the limit") << AnnouncedLengthReader::MaxBodyLength << false;
+    QTest::newRow("one above") << AnnouncedLengthReader::MaxBodyLength + 1 << true;
+    QTest::newRow("above 16 bits") << qint64(40000) << false;
+    QTest::newRow("beyond 64 bits") << qint64(-1) << true; // written as 30 nines below
+}
+
+void TestVendorReplies::lengthReaderLimit() {
+    QFETCH(qint64, announced);
+    QFETCH(bool, refused);
+    const QByteArray number = announced < 0 ? QByteArray(30, '9') : QByteArray::number(announced);
+    AnnouncedLengthReader reader;
+    const Step step = reader.Advance("HTTP/1.1 200 OK\r\nContent-Length: " + number + "\r\n\r\n");
+    QCOMPARE(step == Step::Refuse, refused);
+    if (!refused)
+        QCOMPARE(reader.AnnouncedLength(), announced);
+}
+
+void TestVendorReplies::replyBody_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("hasBody");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("CR LF body") << QByteArray("HTTP/1.1 200 OK\r\n\r\n#3\r\na\tb\r\n") << true
+                                << QByteArray("#3\r\na\tb\r\n");
+    QTest::newRow("bare LF body gets CR LF")
+        << QByteArray("HTTP/1.1 200 OK\r\n\r\n#3\na\tb\n") << true << QByteArray("#3\r\na\tb\r\n");
+    QTest::newRow("blanks around the reply dropped")
+        << QByteArray("  HTTP/1.1 200 OK\r\n\r\nx  ") << true << QByteArray("x");
+    QTest::newRow("no empty line: no body")
+        << QByteArray("HTTP/1.1 200 OK\r\nX: y\r\n") << false << QByteArray();
+    QTest::newRow("empty body") << QByteArray("HTTP/1.1 200 OK\r\n\r\n") << true << QByteArray();
+}
+
+void TestVendorReplies::replyBody() {
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, hasBody);
+    QFETCH(QByteArray, body);
+    const std::optional<QByteArray> got = ReplyBody(reply);
+    QCOMPARE(got.has_value(), hasBody);
+    if (hasBody)
+        QCOMPARE(*got, body);
+}
+
+void TestVendorReplies::fileTextOfBody_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("ends in a line break: unchanged")
+        << QByteArray("#3\r\na\r\n") << QByteArray("#3\r\na\r\n");
+    QTest::newRow("last two characters replaced") << QByteArray("#3\r\nab") << QByteArray("#3\r\n\r\n");
+    QTest::newRow("empty") << QByteArray() << QByteArray("\r\n");
+}
+
+void TestVendorReplies::fileTextOfBody() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, written);
+    QCOMPARE(FileTextOfBody(body), written);
+}
+
+void TestVendorReplies::announcedVersion_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("version"); // -1: none
+    QTest::newRow("plain") << QByteArray("#3\r\nde\t...") << 3;
+    QTest::newRow("blanks before the number") << QByteArray("  #  42\r\n") << 42;
+    QTest::newRow("rounded") << QByteArray("#2.6\r\n") << 3;
+    QTest::newRow("no number") << QByteArray("#x\r\n") << 0;
+    QTest::newRow("outside 16 bits") << QByteArray("#40000\r\n") << -1;
+}
+
+void TestVendorReplies::announcedVersion() {
+    QFETCH(QByteArray, body);
+    QFETCH(int, version);
+    QCOMPARE(DataFileDownload::AnnouncedVersion(body).value_or(-1), version);
+    QCOMPARE(DataFileDownload::LoadedVersionNumber(QString()), 0.0);
+    QCOMPARE(DataFileDownload::LoadedVersionNumber(QStringLiteral("41")), 41.0);
+}
+
+void TestVendorReplies::versionReply_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<int>("revision"); // -1: none
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n";
+    QTest::newRow("revision 231") << head + "231\n\xff\n" << true << 231;
+    QTest::newRow("blank-led revision") << head + " 42\n\xff\n" << true << 42;
+    QTest::newRow("waiting for the marker") << head + "231\n" << false << 231;
+    QTest::newRow("CR LF line ends never complete") << head + "231\r\n\xff\r\n" << false << -1;
+    QTest::newRow("too short for a revision") << QByteArray("1\n\xff\n") << true << -1;
+    QTest::newRow("no digits") << head + "abc\n\xff\n" << true << 0;
+}
+
+void TestVendorReplies::versionReply() {
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, complete);
+    QFETCH(int, revision);
+    QCOMPARE(VersionReplyForm::IsComplete(reply), complete);
+    if (complete)
+        QCOMPARE(VersionReplyForm::Revision(reply).value_or(-1), revision);
+}
+
+void TestVendorReplies::servicesFile_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("three lines and a final break")
+        << QByteArray("&A\thttps://a.test/\r\n&B\thttps://b.test/\textra\r\n&C\thttps://c.test/\r\n")
+        << QStringList{"&A", "&B", "&C"} << false;
+    QTest::newRow("blank line hides the rest")
+        << QByteArray("A\thttps://a.test/\r\nB\thttps://b.test/\r\n  \r\nC\thttps://c.test/\r\n")
+        << QStringList{"A", "B"} << false;
+    QTest::newRow("unix line ends") << QByteArray("A\thttps://a.test/\nB\thttps://b.test/\n")
+                                    << QStringList{"A", "B"} << false;
+    QTest::newRow("line without a tab stops the menu")
+        << QByteArray("A\thttps://a.test/\r\nno tab here\r\nC\thttps://c.test/\r\n") << QStringList{"A"}
+        << true;
+    QTest::newRow("empty file") << QByteArray() << QStringList{} << false;
+}
+
+void TestVendorReplies::servicesFile() {
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, captions);
+    QFETCH(bool, stopped);
+    const ServicesList list = ServicesFile::Parse(text);
+    QStringList got;
+    for (const ServiceEntry &entry : list.entries)
+        got.append(entry.caption);
+    QCOMPARE(got, captions);
+    QCOMPARE(list.stoppedAtBadLine, stopped);
+    const ServicesList placeholder = ServicesFile::Parse("R\thttps://r.test/?d=%{DOMAIN}\r\n");
+    QCOMPARE(placeholder.entries.value(0).target, QStringLiteral("https://r.test/?d=%{DOMAIN}"));
+}
+
+void TestVendorReplies::higherVersionFile_data() {
+    QTest::addColumn<QByteArray>("shipped");
+    QTest::addColumn<QByteArray>("downloaded"); // empty: no such file
+    QTest::addColumn<bool>("downloadedWins");
+    QTest::newRow("downloaded newer") << QByteArray("#2\r\n") << QByteArray("#3\r\n") << true;
+    QTest::newRow("shipped newer (a package update)")
+        << QByteArray("#4\r\n") << QByteArray("#3\r\n") << false;
+    QTest::newRow("tie keeps the shipped one") << QByteArray("#3\r\n") << QByteArray("#3\r\n") << false;
+    QTest::newRow("no download") << QByteArray("#3\r\n") << QByteArray() << false;
+    QTest::newRow("shipped without a version line")
+        << QByteArray("de\ta\tb\tc\r\n") << QByteArray("#1\r\n") << true;
+}
+
+void TestVendorReplies::higherVersionFile() {
+    QFETCH(QByteArray, shipped);
+    QFETCH(QByteArray, downloaded);
+    QFETCH(bool, downloadedWins);
+    QTemporaryDir dir;
+    const QString shippedPath = dir.filePath("shipped.tlr");
+    const QString downloadedPath = dir.filePath("downloaded.tlr");
+    QFile a(shippedPath);
+    QVERIFY(a.open(QIODevice::WriteOnly));
+    a.write(shipped);
+    a.close();
+    if (!downloaded.isEmpty()) {
+        QFile b(downloadedPath);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write(downloaded);
+    }
+    QCOMPARE(HigherVersionFile(shippedPath, downloadedPath), downloadedWins ? downloadedPath : shippedPath);
+}
+
+QTEST_GUILESS_MAIN(TestVendorReplies)
+#include "tst_vendorreplies.moc"
