@@ -15,7 +15,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIXTURES = os.path.join(ROOT, "tests", "fixtures")
-TARGETS = ("regfile", "searchfile", "extensiontable", "referralscanner", "markerscan", "ipanswerrules", "answertext")
+TARGETS = ("regfile", "searchfile", "extensiontable", "referralscanner", "markerscan", "ipanswerrules", "answertext", "vendorreplies")
 MARKERS = (b"No match for", b"!Domain Name:", b"NOT FOUND", b"%ERROR:101: no entries found", b"Status: free",
            b"!Registrar:", b"")
 IP_SERVERS = ("whois.arin.net", "whois.ripe.net", "whois.apnic.net", "whois.lacnic.net", "whois.afrinic.net")

@@ -7,14 +7,14 @@
 #   scripts/fuzz.sh list
 #
 # Targets: regfile searchfile extensiontable referralscanner markerscan ipanswerrules
-# answertext. Each starts from its seeds (fuzz/seeds, tests/fixtures and the captured
+# answertext vendorreplies. Each starts from its seeds (fuzz/seeds, tests/fixtures and the captured
 # answers of ../shared/data/corpus, or of TARNLOOK_DATA_CORPUS) and keeps what it finds
 # in build-fuzz/corpus/TARGET for the next run. An input that crashes or fails a check
 # is saved as build-fuzz/artifacts/TARGET/crash-* and the script exits non-zero.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-fuzz"
-targets="regfile searchfile extensiontable referralscanner markerscan ipanswerrules answertext"
+targets="regfile searchfile extensiontable referralscanner markerscan ipanswerrules answertext vendorreplies"
 
 usage() {
     echo "usage: scripts/fuzz.sh TARGET|all SECONDS [LIBFUZZER OPTION...]  (targets: $targets)" >&2
