@@ -4,6 +4,7 @@
 #include "main/window/frmNewWhois.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/Shell.h"
+#include "tests/support/BatchTestKit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,7 +12,8 @@
 #include <memory>
 
 // A main window over a temporary program folder and a temporary settings store
-// (HIVELODE_HOME), with a scripted prompter and a record of how the program ended.
+// (HIVELODE_HOME), with a scripted prompter, a shell that records the addresses it is
+// asked to open, and a record of how the program ended.
 // Windows made one after another on the same harness see the same stored settings,
 // as a restart would.
 struct MainWindowHarness {
@@ -22,7 +24,7 @@ struct MainWindowHarness {
 
     QTemporaryDir dir;
     platform::ScriptedPrompter prompter;
-    platform::Shell shell{QString()};
+    RecordingShell shell;
     Settings settings{dir.filePath("tarnlook.ini")};
     ServerSettings servers;
     int ended = 0;
