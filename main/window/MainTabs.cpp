@@ -1,12 +1,12 @@
 #include "main/window/MainTabs.h"
 
 #include "main/common/Twips.h"
+#include "main/lookup/AnswerTextView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
@@ -26,13 +26,8 @@ QComboBox *editableCombo(QWidget *parent) {
     return box;
 }
 
-QPlainTextEdit *resultBox(QWidget *parent) {
-    auto *box = new QPlainTextEdit(parent);
-    box->setReadOnly(true);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box->setLineWrapMode(QPlainTextEdit::NoWrap);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+AnswerTextView *resultBox(QWidget *parent) {
+    auto *box = new AnswerTextView(parent); // read-only, both scroll bars, no wrapping
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSizeF(8.25);

@@ -1,4 +1,5 @@
 #include "main/window/frmNewWhois.h"
+#include "main/lookup/AnswerTextView.h"
 
 #include "main/batch/DomainSearch.h"
 #include "main/batch/DomainSearchTab.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>

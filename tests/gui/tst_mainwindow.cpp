@@ -2,6 +2,7 @@
 #include "main/batch/SearchFile.h"
 #include "main/batch/SearchList.h"
 #include "main/common/Twips.h"
+#include "main/lookup/AnswerTextView.h"
 #include "main/status/frmStatus.h"
 #include "main/window/frmNewWhois.h"
 #include "platform/ScriptedPrompter.h"
@@ -18,7 +19,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
@@ -159,7 +159,7 @@ void TestMainWindow::captionsAndFonts() {
     QCOMPARE(t.Image1->toolTip(), "Tarnlook Homepage");
     QCOMPARE(t.Image1->cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(!t.Image1->pixmap().isNull());
-    for (QPlainTextEdit *box : {t.txtResult, t.txtResult2}) {
+    for (AnswerTextView *box : {t.txtResult, t.txtResult2}) {
         QVERIFY(box->isReadOnly());
         QCOMPARE(box->font().family(), "Courier New");
         QCOMPARE(box->font().pointSizeF(), 8.25);
