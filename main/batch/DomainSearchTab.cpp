@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -91,10 +90,9 @@ DomainSearchTab::DomainSearchTab(const DomainSearchWidgets &widgets, DomainSearc
     list->setColumnHidden(SearchListModel::ColumnAddIndex, true);
     setColumnWidths();
 
-    // Text1 keeps the text as typed: no letter case taken over from a history entry,
-    // and its list changes only through the add history.
-    if (QCompleter *completer = m_w.Text1->completer())
-        completer->setCaseSensitivity(Qt::CaseSensitive);
+    // Text1 keeps the text as typed, never completed from a history entry, and its
+    // list changes only through the add history.
+    m_w.Text1->setCompleter(nullptr);
     m_w.Text1->setInsertPolicy(QComboBox::NoInsert);
 
     m_w.Command1->setToolTip(QStringLiteral("Starts the search for the domain names on the list."));

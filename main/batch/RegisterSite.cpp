@@ -3,13 +3,71 @@
 #include "main/batch/DomainNames.h"
 #include "main/batch/DomainSearch.h"
 #include "main/batch/ListErrors.h"
+#include "main/common/ServerSettings.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/EscapeQueryValue.h"
 #include "main/status/GeneralError.h"
-#include "main/common/ServerSettings.h"
+#include "platform/Prompter.h"
 #include "platform/Shell.h"
 
+#include <QUrl>
+
+namespace {
+
+constexpr qsizetype kMaxHostLength = 253;
+constexpr qsizetype kMaxLabelLength = 63;
+
+bool isLdhLabel(QStringView label) {
+    if (label.isEmpty() || label.size() > kMaxLabelLength)
+        return false;
+    if (label.front() == QLatin1Char('-') || label.back() == QLatin1Char('-'))
+        return false;
+    for (const QChar c : label) {
+        const char16_t u = c.unicode();
+        const bool ok =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 RegisterSite::RegisterSite(DomainSearch &search) : m_search(search) {}
+
+bool RegisterSite::IsHostName(const QString &name) {
+    if (name.isEmpty())
+        return false;
+    // International labels are checked in the ASCII form the browser will ask for;
+    // a name that has no such form is no host name.
+    const QByteArray ace = QUrl::toAce(name);
+    if (ace.isEmpty() || ace.size() > kMaxHostLength)
+        return false;
+    const QString ascii = QString::fromLatin1(ace);
+    for (const QStringView label : QStringView(ascii).split(QLatin1Char('.')))
+        if (!isLdhLabel(label))
+            return false;
+    return true;
+}
+
+QString RegisterSite::NotHostNameMessage(const QString &name) {
+    return QStringLiteral("\"%1\" is not a domain name, so no web page was opened for it.").arg(name);
+}
+
+QString RegisterSite::selectedName() const {
+    const qint32 row = m_search.State().selectedRow;
+    if (row < 0 || row >= m_search.Model().Count())
+        return {};
+    return m_search.Model().Row(row).text;
+}
+
+bool RegisterSite::refuseUnlessHostName(const QString &name) const {
+    if (IsHostName(name))
+        return false;
+    m_search.Services().prompter.Tell(NotHostNameMessage(name), platform::Prompter::Icon::Exclamation);
+    return true;
+}
 
 QString RegisterSite::RegistrationAddress(const ExtensionTable &table, const ServerSettings &servers,
                                           const QString &name) {
@@ -29,21 +87,19 @@ void RegisterSite::Command2_Click() {
     const DomainSearchServices &services = m_search.Services();
     const DomainSearchState &state = m_search.State();
     try {
+        const QString name = selectedName();
         // A name without "." has no last label and no page to go to.
-        if (!LastLabel(state.listTag))
+        if (!LastLabel(name))
             throw ListError::InvalidArgument();
         if (state.command2Caption != QLatin1String("&Register...")) {
-            if (state.selectedRow < 0)
-                throw ListError::NoObject();
-            const QString text = m_search.Model().Row(state.selectedRow).text;
-            const qsizetype dot = text.indexOf(QLatin1Char('.'));
-            if (dot < 0)
-                throw ListError::InvalidArgument();
+            const qsizetype dot = name.indexOf(QLatin1Char('.'));
             if (services.lookUp)
-                services.lookUp(text.left(dot), text.mid(dot));
+                services.lookUp(name.left(dot), name.mid(dot));
             return;
         }
-        const QString address = RegistrationAddress(services.table, services.servers, state.listTag);
+        if (refuseUnlessHostName(name))
+            return;
+        const QString address = RegistrationAddress(services.table, services.servers, name);
         if (address.isEmpty())
             throw ListError::IndexOutOfBounds();
         // The shell's verdict is not examined: an address it cannot open is not reported.
@@ -57,7 +113,15 @@ void RegisterSite::Command2_Click() {
 void RegisterSite::Command4_Click() {
     const DomainSearchServices &services = m_search.Services();
     try {
-        services.shell.OpenAddress(QStringLiteral("http://www.") + m_search.State().listTag);
+        // Only a row found taken has a site; with no such row selected nothing opens.
+        const qint32 row = m_search.State().selectedRow;
+        if (row < 0 || row >= m_search.Model().Count() ||
+            m_search.Model().Row(row).available != QLatin1String("No"))
+            return;
+        const QString name = selectedName();
+        if (refuseUnlessHostName(name))
+            return;
+        services.shell.OpenAddress(QStringLiteral("http://www.") + name);
     } catch (const std::exception &failure) {
         services.errors.GeneralError(ProgramErrorFrom(failure), QStringLiteral("Command4_Click()"),
                                      QString());

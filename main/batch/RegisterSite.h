@@ -8,7 +8,9 @@ struct ServerSettings;
 
 // The two buttons that act on the selected row of the search list: Command2 opens a
 // registration page for a free name ("&Register...") or looks a taken one up on the
-// Whois Lookup tab ("Wh&ois..."); Command4 opens the taken name's web site.
+// Whois Lookup tab ("Wh&ois..."); Command4 opens the taken name's web site. Both read
+// the list's selection at the moment they run, whether a click, a key or a double
+// click started them.
 class RegisterSite {
 public:
     explicit RegisterSite(DomainSearch &search);
@@ -22,6 +24,19 @@ public:
     static QString RegistrationAddress(const ExtensionTable &table, const ServerSettings &servers,
                                        const QString &name);
 
+    // Whether a name is a host name a browser can be sent to: dot-separated labels of
+    // letters, digits and inner hyphens (international names in their ASCII form),
+    // each 1 to 63 characters, 253 in all. Anything else ("x.de@evil.test", blanks,
+    // a path) could make an address lead somewhere the row does not name.
+    static bool IsHostName(const QString &name);
+
+    // The message shown instead of opening a page for a row that is no host name.
+    static QString NotHostNameMessage(const QString &name);
+
 private:
+    // The Text of the selected row, or "" when no row is selected.
+    QString selectedName() const;
+    bool refuseUnlessHostName(const QString &name) const;
+
     DomainSearch &m_search;
 };

@@ -1,9 +1,8 @@
 #include "main/iplookup/IpLookupTab.h"
 
-#include "main/lookup/AnswerText.h"
+#include "main/lookup/AnswerTextView.h"
 
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -83,7 +82,7 @@ void IpLookupTab::updateWidgets() {
     }
     if (state.resultVersion != m_resultVersion) {
         m_resultVersion = state.resultVersion;
-        m_w.txtResult2->setPlainText(ResultBoxText((state.result)));
+        m_w.txtResult2->ShowAnswer(state.result);
     }
     if (state.captionVersion != m_captionVersion) {
         m_captionVersion = state.captionVersion;

@@ -8,7 +8,7 @@
 #include <functional>
 
 class QComboBox;
-class QPlainTextEdit;
+class AnswerTextView;
 class QPushButton;
 
 // The IP Lookup tab's controls, created and placed by the main window.
@@ -16,7 +16,7 @@ struct IpLookupTabWidgets {
     QComboBox *txtIn2 = nullptr;          // editable: the query and its history
     QPushButton *cmdSearch2 = nullptr;    // "&Search" / "&Stop"
     QComboBox *Combo3 = nullptr;          // hidden: the registry being asked
-    QPlainTextEdit *txtResult2 = nullptr; // read-only: the answer or a redirect notice
+    AnswerTextView *txtResult2 = nullptr; // read-only: the answer or a redirect notice
 };
 
 // Binds the IP lookup engine to the tab's widgets: the widgets' values go into the

@@ -69,3 +69,30 @@ QString DecodeAnswerForDisplay(const QByteArray &bytes) {
 QString ResultBoxText(const QByteArray &box) {
     return DecodeAnswerForDisplay(NewlinesFromBoxLineEnds(box));
 }
+
+QByteArray ResultBoxShownBytes(const QByteArray &box, qsizetype limit) {
+    if (box.size() <= limit)
+        return box;
+    qsizetype cut = limit;
+    // Not inside a UTF-8 sequence: a continuation byte stays with its lead byte.
+    for (int i = 0; i < 3 && cut > 0 && (static_cast<unsigned char>(box.at(cut)) & 0xC0) == 0x80; ++i)
+        --cut;
+    // Not inside a line end: a CR before the cut may belong to the line end after it.
+    while (cut > 0 && box.at(cut - 1) == '\r')
+        --cut;
+    return box.left(cut);
+}
+
+QString ResultBoxCutNote(qsizetype shownBytes) {
+    return QStringLiteral(
+               "[This answer is longer than 1 MiB. Only its first %L1 bytes are shown below; the rest "
+               "was cut.]")
+        .arg(shownBytes);
+}
+
+QString ResultBoxShownText(const QByteArray &box, qsizetype limit) {
+    const QByteArray shown = ResultBoxShownBytes(box, limit);
+    if (shown.size() == box.size())
+        return ResultBoxText(box);
+    return ResultBoxCutNote(shown.size()) + QStringLiteral("\n\n") + ResultBoxText(shown);
+}

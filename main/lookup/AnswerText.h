@@ -21,3 +21,16 @@ QString DecodeAnswerForDisplay(const QByteArray &bytes);
 
 // What a result box shows for the bytes it holds: line ends as "\n", then decoded.
 QString ResultBoxText(const QByteArray &box);
+
+// The most of an answer a result box shows: 1 MiB of its bytes. A larger answer is
+// cut there (never inside a character or a line end) and a note before it says so.
+inline constexpr qsizetype ResultBoxShownLimit = 1024 * 1024;
+
+// The bytes of a box that are shown: all of them, or the cut first part.
+QByteArray ResultBoxShownBytes(const QByteArray &box, qsizetype limit = ResultBoxShownLimit);
+
+// The note shown above an answer that was cut.
+QString ResultBoxCutNote(qsizetype shownBytes);
+
+// What a result box shows for the bytes it holds, with the note when they were cut.
+QString ResultBoxShownText(const QByteArray &box, qsizetype limit = ResultBoxShownLimit);

@@ -1,9 +1,8 @@
 #include "main/lookup/WhoisLookupTab.h"
 
-#include "main/lookup/AnswerText.h"
+#include "main/lookup/AnswerTextView.h"
 
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 WhoisLookupTab::WhoisLookupTab(const Widgets &widgets, DomainLookup &engine,
@@ -61,7 +60,7 @@ void WhoisLookupTab::updateWidgets() {
     m_w.txtIn->setEnabled(state.boxesEnabled);
     m_w.Combo2->setEnabled(state.boxesEnabled);
     if (changed.result != m_applied.result)
-        m_w.txtResult->setPlainText(ResultBoxText(state.result));
+        m_w.txtResult->ShowAnswer(state.result);
     if (changed.caption != m_applied.caption)
         m_w.cmdSearch->setText(state.caption);
     if (changed.cancelRole != m_applied.cancelRole && m_setCancelButton) {

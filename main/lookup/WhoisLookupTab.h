@@ -7,7 +7,7 @@
 #include <functional>
 
 class QComboBox;
-class QPlainTextEdit;
+class AnswerTextView;
 class QPushButton;
 
 // Binds the Whois Lookup tab's widgets to the domain lookup engine. The widgets hold
@@ -21,7 +21,7 @@ public:
         QComboBox *txtIn = nullptr;  // editable; its list is the lookup history
         QComboBox *Combo2 = nullptr; // the extension chooser
         QPushButton *cmdSearch = nullptr;
-        QPlainTextEdit *txtResult = nullptr; // read-only
+        AnswerTextView *txtResult = nullptr; // read-only
     };
 
     // setCancelButton makes a button the one Escape presses (nullptr: none).

@@ -1,12 +1,12 @@
 #include "main/window/MainTabs.h"
 
 #include "main/common/Twips.h"
+#include "main/lookup/AnswerTextView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
@@ -19,17 +19,15 @@ QComboBox *editableCombo(QWidget *parent) {
     auto *box = new QComboBox(parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert); // the histories decide what the lists hold
+    // A typed name stays as typed: completing it from the history could change its
+    // extension or letter case behind the user's back. The history stays in the list.
+    box->setCompleter(nullptr);
     box->setMaxVisibleItems(21);
     return box;
 }
 
-QPlainTextEdit *resultBox(QWidget *parent) {
-    auto *box = new QPlainTextEdit(parent);
-    box->setReadOnly(true);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box->setLineWrapMode(QPlainTextEdit::NoWrap);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+AnswerTextView *resultBox(QWidget *parent) {
+    auto *box = new AnswerTextView(parent); // read-only, both scroll bars, no wrapping
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSizeF(8.25);
@@ -53,6 +51,17 @@ void place(QWidget *w, int left, int top, int width, int height, int offsetX, in
 void placeAutoSized(QLabel *w, int left, int top, int offsetX, int offsetY) {
     w->adjustSize();
     w->move(Twips::ToPixelsX(left) - offsetX, Twips::ToPixelsY(top) - offsetY);
+}
+
+// A caption drawn wider by the font than the design allowed takes the width it
+// needs, growing to the left so that its right edge stays where it was designed.
+void widenToCaption(QWidget *w) {
+    const int needed = w->sizeHint().width();
+    if (needed <= w->width())
+        return;
+    const int right = w->geometry().right();
+    const int left = std::max(0, right + 1 - needed);
+    w->setGeometry(left, w->y(), right + 1 - left, w->height());
 }
 
 void keepLeftOf(QLabel *label, const QWidget *next) {
@@ -124,6 +133,7 @@ void MainTabs::Place() {
     place(Text1, 520, 720, 4935, 315, offsetX, offsetY);
     place(Combo1, 5520, 723, 1815, 315, offsetX, offsetY);
     place(Check1, 4440, 390, 4335, 255, offsetX, offsetY);
+    widenToCaption(Check1);
     place(Command3, 7440, 720, 1335, 320, offsetX, offsetY);
     place(Command1, 7440, 1200, 1335, 375, offsetX, offsetY);
     place(Command2, 7440, 1575, 1335, 375, offsetX, offsetY);

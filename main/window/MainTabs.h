@@ -3,7 +3,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
+class AnswerTextView;
 class QPushButton;
 class QTabWidget;
 class QTreeView;
@@ -32,14 +32,14 @@ struct MainTabs {
     QComboBox *txtIn = nullptr;
     QComboBox *Combo2 = nullptr;
     QPushButton *cmdSearch = nullptr;
-    QPlainTextEdit *txtResult = nullptr;
+    AnswerTextView *txtResult = nullptr;
 
     // Tab 2, "IP &Lookup"
     QLabel *lblDom2 = nullptr;
     QComboBox *txtIn2 = nullptr;
     QPushButton *cmdSearch2 = nullptr;
     QComboBox *Combo3 = nullptr;
-    QPlainTextEdit *txtResult2 = nullptr;
+    AnswerTextView *txtResult2 = nullptr;
 
     static constexpr int DomainSearchTab = 0;
     static constexpr int WhoisLookupTab = 1;

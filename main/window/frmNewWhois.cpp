@@ -1,4 +1,5 @@
 #include "main/window/frmNewWhois.h"
+#include "main/lookup/AnswerTextView.h"
 
 #include "main/batch/DomainSearch.h"
 #include "main/batch/DomainSearchTab.h"
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -378,6 +378,7 @@ void frmNewWhois::SSTab1_Click(int previousTab) {
         t.txtIn->setFocus();
     else if (tab == MainTabs::IpLookupTab && t.txtIn2->isEnabled())
         t.txtIn2->setFocus();
+    ApplyFocusRules();
     update();
 }
 
@@ -397,10 +398,15 @@ QAbstractButton *frmNewWhois::ButtonForMnemonic(const QKeyEvent *event) const {
     if (event->modifiers() != Qt::AltModifier)
         return nullptr;
     const QKeySequence pressed(Qt::ALT | event->key());
-    for (QAbstractButton *button : findChildren<QAbstractButton *>())
-        if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == pressed)
+    QAbstractButton *disabled = nullptr;
+    for (QAbstractButton *button : findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || QKeySequence::mnemonic(button->text()) != pressed)
+            continue;
+        if (button->isEnabled())
             return button;
-    return nullptr;
+        disabled = disabled ? disabled : button;
+    }
+    return disabled;
 }
 
 bool frmNewWhois::eventFilter(QObject *watched, QEvent *event) {
@@ -410,12 +416,13 @@ bool frmNewWhois::eventFilter(QObject *watched, QEvent *event) {
         auto *widget = qobject_cast<QWidget *>(watched);
         auto *key = static_cast<QKeyEvent *>(event);
         if (widget && widget->window() == this) {
+            // A disabled button keeps its key: pressing it does nothing, rather than
+            // reaching another control that happens to share the letter.
             if (QAbstractButton *button = ButtonForMnemonic(key)) {
-                if (event->type() == QEvent::ShortcutOverride) {
+                if (event->type() == QEvent::ShortcutOverride)
                     event->accept();
-                } else {
+                else if (button->isEnabled())
                     button->click();
-                }
                 return true;
             }
         }
@@ -491,9 +498,22 @@ void frmNewWhois::showEvent(QShowEvent *event) {
     m_tabs.Place();
     // The tab rules gave Text1 the focus while the window was hidden, when no focus
     // event could tell the default button; Enter in the name box adds from the start.
+    ApplyFocusRules();
+}
+
+void frmNewWhois::ApplyFocusRules() {
     QWidget *focused = focusWidget();
-    if (focused == m_tabs.Text1 || focused == m_tabs.Text1->lineEdit() || focused == m_tabs.Combo1)
+    if (!focused)
+        return;
+    auto holds = [focused](QComboBox *box) { return focused == box || focused == box->lineEdit(); };
+    if (holds(m_tabs.Text1))
         Text1_GotFocus();
+    else if (focused == m_tabs.Combo1)
+        Combo1_GotFocus();
+    else if (holds(m_tabs.txtIn) && m_shownTab == MainTabs::WhoisLookupTab)
+        txtIn_GotFocus();
+    else if (holds(m_tabs.txtIn2) && m_shownTab == MainTabs::IpLookupTab)
+        txtIn2_GotFocus();
 }
 
 void frmNewWhois::closeEvent(QCloseEvent *event) {

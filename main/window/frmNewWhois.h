@@ -128,6 +128,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The shown button whose mnemonic an Alt key is, an enabled one before a disabled
+    // one; nullptr when no shown button carries it.
     QAbstractButton *ButtonForMnemonic(const QKeyEvent *event) const;
     void BindSubsystems();
     void BindFileMenu(); // FileMenuBinding.cpp
@@ -150,6 +152,11 @@ private:
     void Combo1_LostFocus();
     void txtIn_GotFocus();
     void txtIn2_GotFocus();
+    // Runs the got-focus rule of the box that holds the focus now. Qt moves the focus
+    // without an event when the window is hidden or a tab page gives it back to the
+    // box it had before, so the rules are applied again after startup and every tab
+    // switch, after the tab rules.
+    void ApplyFocusRules();
 
     Setup m_setup;
     MainTabs m_tabs;

@@ -14,8 +14,9 @@
 #include <memory>
 
 // A main window over a temporary program folder and a temporary settings store
-// (HIVELODE_HOME), with a scripted prompter, scripted file dialogs, a recording printer
-// and a record of how the program ended.
+// (HIVELODE_HOME), with a scripted prompter, scripted file dialogs, a recording printer,
+// a shell that records the addresses it is asked to open, and a record of how the
+// program ended.
 // Windows made one after another on the same harness see the same stored settings,
 // as a restart would.
 struct MainWindowHarness {

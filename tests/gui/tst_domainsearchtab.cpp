@@ -1,4 +1,5 @@
 #include "main/batch/DomainSearchTab.h"
+#include "main/batch/RegisterSite.h"
 #include "main/batch/SearchFile.h"
 #include "tests/support/BatchTestKit.h"
 
@@ -128,6 +129,8 @@ private slots:
     void doubleClickActsOnTheRow();
     void registerAndLaunch();
     void command2FailuresGoToTheErrorHandler();
+    void onlyHostNamesAreOpened_data();
+    void onlyHostNamesAreOpened();
     void captionShownOnlyWhenTheSearchChangesIt();
 };
 
@@ -515,6 +518,73 @@ void TestDomainSearchTab::command2FailuresGoToTheErrorHandler() {
     QCOMPARE(t.kit.errors.calls.at(1).procName, "Command2_Click()");
     QCOMPARE(t.kit.errors.calls.at(1).error.number, 5);
     QVERIFY(t.kit.lookups.isEmpty());
+}
+
+void TestDomainSearchTab::onlyHostNamesAreOpened_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("site"); // what "&Launch Site..." opens, "" for nothing
+    QTest::newRow("plain") << "example.de"
+                           << "http://www.example.de";
+    QTest::newRow("hyphen and digits") << "ex-4mple.co.uk"
+                                       << "http://www.ex-4mple.co.uk";
+    QTest::newRow("international") << QString::fromUtf8("m\xc3\xbcnchen.de")
+                                   << "http://www.xn--mnchen-3ya.de";
+    QTest::newRow("user part") << "x.de@evil.test"
+                               << "";
+    QTest::newRow("path") << "x.de/evil"
+                          << "";
+    QTest::newRow("port") << "x.de:8080"
+                          << "";
+    QTest::newRow("query") << "x.de?q=1"
+                           << "";
+    QTest::newRow("fragment") << "x.de#top"
+                              << "";
+    QTest::newRow("blank") << "x y.de"
+                           << "";
+    QTest::newRow("underscore") << "x_y.de"
+                                << "";
+    QTest::newRow("leading hyphen") << "-x.de"
+                                    << "";
+    QTest::newRow("trailing hyphen") << "x-.de"
+                                     << "";
+    QTest::newRow("empty label") << "x..de"
+                                 << "";
+    QTest::newRow("label of 64") << QString(64, QLatin1Char('a')) + ".de"
+                                 << "";
+    QTest::newRow("label of 63") << QString(63, QLatin1Char('a')) + ".de"
+                                 << "http://www." + QString(63, QLatin1Char('a')) + ".de";
+    QString longest; // 254 characters: four labels of 62, then "de"
+    for (const char c : {'a', 'b', 'c', 'd'})
+        longest += QString(62, QLatin1Char(c)) + ".";
+    QTest::newRow("too long in all") << longest + "de"
+                                     << "";
+}
+
+void TestDomainSearchTab::onlyHostNamesAreOpened() {
+    // A crafted search file can hold any text as a name; only one that is a host name
+    // is handed to the browser, by "&Launch Site..." and by "&Register..." alike.
+    QFETCH(QString, name);
+    QFETCH(QString, site);
+    Tab t;
+    SearchRow taken{name, QStringLiteral("No"), QString(), QString(), true};
+    SearchRow free{name, QStringLiteral("Yes"), QString(), QString(), true};
+    t.kit.search.List().ImportRows({taken, free});
+    t.click(0);
+    QVERIFY(t.Command4->isEnabled());
+    QTest::mouseClick(t.Command4, Qt::LeftButton);
+    t.click(1);
+    QCOMPARE(t.Command2->text(), "&Register...");
+    QTest::mouseClick(t.Command2, Qt::LeftButton);
+    if (site.isEmpty()) {
+        QVERIFY2(t.kit.shell.opened.isEmpty(), qPrintable(t.kit.shell.opened.join(' ')));
+        QCOMPARE(t.kit.prompter.Messages().size(), 2);
+        QCOMPARE(t.kit.prompter.Messages().at(0).text, RegisterSite::NotHostNameMessage(name));
+    } else {
+        QCOMPARE(t.kit.shell.opened.size(), 2);
+        QCOMPARE(QUrl(t.kit.shell.opened.at(0)), QUrl(site));
+        QVERIFY(t.kit.prompter.Messages().isEmpty());
+    }
+    QVERIFY(t.kit.errors.calls.isEmpty());
 }
 
 void TestDomainSearchTab::captionShownOnlyWhenTheSearchChangesIt() {

@@ -1,12 +1,15 @@
 #include "main/iplookup/IpLookupTab.h"
+#include "main/lookup/AnswerText.h"
+#include "main/lookup/AnswerTextView.h"
 #include "platform/MousePointer.h"
 #include "platform/ScriptedPrompter.h"
+#include "tests/gui/StallMeter.h"
 #include "tests/support/FakeWhoisServer.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -32,6 +35,7 @@ private slots:
     void tabRulesCaptionIsNotUndone();
     void answerDecodedForDisplay_data();
     void answerDecodedForDisplay();
+    void largeOneLineAnswerIsShownCut();
 };
 
 namespace {
@@ -73,7 +77,7 @@ struct Tab {
     QComboBox *txtIn2 = new QComboBox(&window);
     QPushButton *cmdSearch2 = new QPushButton(QStringLiteral("&Search"), &window);
     QComboBox *Combo3 = new QComboBox(&window);
-    QPlainTextEdit *txtResult2 = new QPlainTextEdit(&window);
+    AnswerTextView *txtResult2 = new AnswerTextView(&window);
 
     platform::ScriptedPrompter prompter;
     platform::MousePointer pointer;
@@ -91,7 +95,6 @@ struct Tab {
             layout->addWidget(w);
         txtIn2->setEditable(true);
         Combo3->setVisible(false);
-        txtResult2->setReadOnly(true);
         shared.pointer = &pointer;
         engine.SetWhoisPort(port);
         tab = std::make_unique<IpLookupTab>(IpLookupTabWidgets{txtIn2, cmdSearch2, Combo3, txtResult2},
@@ -356,6 +359,32 @@ void TestIpLookupTab::answerDecodedForDisplay() {
     t.Search(QStringLiteral("192.0.2.7"));
     QTRY_VERIFY_WITH_TIMEOUT(t.Idle(), 10000);
     QTEST(t.txtResult2->toPlainText(), "shown");
+}
+
+void TestIpLookupTab::largeOneLineAnswerIsShownCut() {
+    // 7.9 MB on one line, just under the lookup's limit, arriving in pieces: the box
+    // shows its first 1 MiB under a note, and the window keeps running meanwhile.
+    const QByteArray answer = QByteArray("NetRange: ") + QByteArray(7'900'000, 'a') + "\n";
+    FakeWhoisServer::Answer large{answer};
+    large.pieceSize = 64 * 1024;
+    arin->SetDefaultAnswer(large);
+    Tab t(arin->Port());
+    StallMeter meter;
+    t.Search(QStringLiteral("192.0.2.7"));
+    QTRY_VERIFY_WITH_TIMEOUT(t.Idle(), 30000);
+    qInfo("longest event-loop stall while %lld bytes arrived and were shown: %.1f ms",
+          qlonglong(answer.size()), meter.LongestMs());
+    QVERIFY(t.prompter.Messages().isEmpty());
+    const QByteArray box = ExpandLineFeeds(answer);
+    const QByteArray shownBytes = ResultBoxShownBytes(box);
+    QCOMPARE(shownBytes.size(), ResultBoxShownLimit);
+    const QString note = ResultBoxCutNote(shownBytes.size());
+    const QString shown = t.txtResult2->toPlainText();
+    QVERIFY(shown.startsWith(note + "\n\n"));
+    QCOMPARE(shown.size(), note.size() + 2 + ResultBoxShownLimit);
+    QCOMPARE(t.txtResult2->lineCount(), 3);
+    t.txtResult2->horizontalScrollBar()->setValue(t.txtResult2->horizontalScrollBar()->maximum());
+    t.txtResult2->viewport()->repaint();
 }
 
 QTEST_MAIN(TestIpLookupTab)

@@ -1,10 +1,13 @@
 #include "main/batch/DomainSearch.h"
-#include "main/status/frmStatus.h"
-#include "tests/gui/MainWindowHarness.h"
+#include "main/batch/SearchFile.h"
+#include "main/batch/SearchList.h"
 #include "main/common/Twips.h"
+#include "main/lookup/AnswerTextView.h"
+#include "main/status/frmStatus.h"
 #include "main/window/frmNewWhois.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/Shell.h"
+#include "tests/gui/MainWindowHarness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,10 +19,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +74,14 @@ private slots:
     void generalErrorAsksBeforeReporting();
     void commandLineStartsLookup_data();
     void commandLineStartsLookup();
+    void captionsAreWhole();
+    void listButtonsReadTheSelectionWhenTheyRun_data();
+    void listButtonsReadTheSelectionWhenTheyRun();
+    void disabledButtonKeyDoesNothing();
+    void enterAddsAfterTabSwitch_data();
+    void enterAddsAfterTabSwitch();
+    void namesAreNotCompletedFromHistory_data();
+    void namesAreNotCompletedFromHistory();
 };
 
 void TestMainWindow::captionAndFirstLogLine() {
@@ -89,7 +100,6 @@ void TestMainWindow::controlsAtTheirPlaces_data() {
     QTest::addColumn<QRect>("twips");
     QTest::newRow("Text1") << "Text1" << 0 << QRect(520, 720, 4935, 315);
     QTest::newRow("Combo1") << "Combo1" << 0 << QRect(5520, 723, 1815, 315);
-    QTest::newRow("Check1") << "Check1" << 0 << QRect(4440, 390, 4335, 255);
     QTest::newRow("Command3") << "Command3" << 0 << QRect(7440, 720, 1335, 320);
     QTest::newRow("Command1") << "Command1" << 0 << QRect(7440, 1200, 1335, 375);
     QTest::newRow("Command2") << "Command2" << 0 << QRect(7440, 1575, 1335, 375);
@@ -149,7 +159,7 @@ void TestMainWindow::captionsAndFonts() {
     QCOMPARE(t.Image1->toolTip(), "Tarnlook Homepage");
     QCOMPARE(t.Image1->cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(!t.Image1->pixmap().isNull());
-    for (QPlainTextEdit *box : {t.txtResult, t.txtResult2}) {
+    for (AnswerTextView *box : {t.txtResult, t.txtResult2}) {
         QVERIFY(box->isReadOnly());
         QCOMPARE(box->font().family(), "Courier New");
         QCOMPARE(box->font().pointSizeF(), 8.25);
@@ -233,10 +243,17 @@ void TestMainWindow::tabRules_data() {
     QTest::addColumn<QString>("cmdSearch2");
     QTest::addColumn<bool>("fileEntries"); // New Search and Import Search enabled and visible
     QTest::addColumn<QString>("focus");
-    // Tab 2 leaves the other tabs' captions as tab 1 left them.
-    QTest::newRow("domain search") << 0 << false << "Command1" << "&Search" << "" << "Search" << true << "Text1";
-    QTest::newRow("domain search while a run") << 0 << true << "Command1" << "&Stop" << "" << "Search" << true
-                                               << "Text1";
+    // Tab 2 leaves the other tabs' captions as tab 1 left them. On tab 0 the tab rules
+    // make "&Search" the default button, then the focus rules of Text1, which gets the
+    // focus, make it "&Add".
+    QTest::newRow("domain search") << 0 << false << "Command3"
+                                   << "&Search"
+                                   << ""
+                                   << "Search" << true << "Text1";
+    QTest::newRow("domain search while a run") << 0 << true << "Command3"
+                                               << "&Stop"
+                                               << ""
+                                               << "Search" << true << "Text1";
     QTest::newRow("whois lookup") << 1 << false << "cmdSearch" << "" << "&Search" << "Search" << false << "txtIn";
     QTest::newRow("ip lookup") << 2 << false << "cmdSearch2" << "" << "&Search" << "&Search" << false << "txtIn2";
 }
@@ -256,9 +273,10 @@ void TestMainWindow::tabRules() {
         t.SSTab1->setCurrentIndex(0);
         t.SSTab1->setCurrentIndex(1);
     }
-    const QHash<QString, QWidget *> byName{{"Command1", t.Command1}, {"cmdSearch", t.cmdSearch},
-                                           {"cmdSearch2", t.cmdSearch2}, {"Text1", t.Text1},
-                                           {"txtIn", t.txtIn}, {"txtIn2", t.txtIn2}};
+    const QHash<QString, QWidget *> byName{{"Command1", t.Command1},   {"Command3", t.Command3},
+                                           {"cmdSearch", t.cmdSearch}, {"cmdSearch2", t.cmdSearch2},
+                                           {"Text1", t.Text1},         {"txtIn", t.txtIn},
+                                           {"txtIn2", t.txtIn2}};
     QFETCH(QString, defaultButton);
     QCOMPARE(h.window->DefaultButton(), byName.value(defaultButton));
     QTEST(t.Command1->text(), "command1");
@@ -593,6 +611,202 @@ void TestMainWindow::commandLineStartsLookup() {
     QTRY_COMPARE(h.prompter.Messages().size(), 1);
     QVERIFY(h.prompter.Messages().first().text.startsWith("The following Winsock error occurred: "));
     QVERIFY(box->isEnabled());
+    QCOMPARE(box->itemText(0), history);
+}
+
+void TestMainWindow::captionsAreWhole() {
+    // Run at the default scale and again by ctest with QT_SCALE_FACTOR=2: every
+    // caption of the tabs fits the width its control has.
+    Harness h;
+    const MainTabs &t = h.t();
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    for (int tab = 0; tab < 3; ++tab) {
+        t.SSTab1->setCurrentIndex(tab);
+        for (QLabel *label : {t.Label1, t.Label2, t.lblDom, t.lblDom2}) {
+            if (!label->isVisible())
+                continue;
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(needed <= label->contentsRect().width(),
+                     qPrintable(QString("%1 needs %2 px, has %3")
+                                    .arg(label->text())
+                                    .arg(needed)
+                                    .arg(label->contentsRect().width())));
+        }
+    }
+    t.SSTab1->setCurrentIndex(0);
+    QStyleOptionButton option;
+    option.initFrom(t.Check1);
+    option.text = t.Check1->text();
+    const QRect textRect = t.Check1->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, t.Check1);
+    const int needed = t.Check1->fontMetrics().horizontalAdvance(t.Check1->text());
+    QVERIFY2(
+        needed <= textRect.width(),
+        qPrintable(QString("Check1 needs %1 px for its caption, has %2").arg(needed).arg(textRect.width())));
+    // It grows to the left only: its right edge, top and height stay as designed.
+    const QRect design = Twips::ToPixels(4440, 390, 4335, 255);
+    const QRect placed(t.Check1->mapTo(t.SSTab1, QPoint(0, 0)), t.Check1->size());
+    QVERIFY(qAbs(placed.right() - design.right()) <= 1);
+    QVERIFY(qAbs(placed.top() - design.top()) <= 1);
+    QCOMPARE(placed.height(), design.height());
+    QVERIFY(placed.width() >= design.width());
+    // and stays clear of "Domain(s) to Search:".
+    const QRect label1(t.Label1->mapTo(t.SSTab1, QPoint(0, 0)), t.Label1->size());
+    QVERIFY(!placed.intersects(label1) || placed.left() > label1.right());
+}
+
+namespace {
+
+// A shown and active main window whose list holds the rows of a search file.
+struct ListWindow {
+    explicit ListWindow(const QByteArray &rows) {
+        h.window->DomainSearchEngine().List().ImportRows(SearchFile::Parse(rows));
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    }
+    QPoint rowPoint(int row) const {
+        QTreeView *list = h.t().ListView1;
+        return list->visualRect(list->model()->index(row, 0)).center();
+    }
+    void click(int row) { QTest::mouseClick(h.t().ListView1->viewport(), Qt::LeftButton, {}, rowPoint(row)); }
+    void alt(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier); }
+    Harness h;
+};
+
+} // namespace
+
+void TestMainWindow::listButtonsReadTheSelectionWhenTheyRun_data() {
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<int>("before"); // a row selected and left (the list lost the focus), or -1
+    QTest::addColumn<int>("row");    // the row clicked just before the key
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("opened");
+    const QByteArray rows =
+        "free.de\r\nYes\r\n\r\ntaken.de\r\nNo\r\n\r\nother.de\r\nYes\r\n\r\nsite.de\r\nNo";
+    QTest::newRow("Alt+L on a fresh start") << rows << -1 << 1 << int(Qt::Key_L) << "http://www.taken.de";
+    QTest::newRow("Alt+L after another row") << rows << 3 << 1 << int(Qt::Key_L) << "http://www.taken.de";
+    QTest::newRow("Alt+R after another row")
+        << rows << 0 << 2 << int(Qt::Key_R) << "https://r.test/other%2Ede";
+    QTest::newRow("Alt+R on a fresh start")
+        << rows << -1 << 0 << int(Qt::Key_R) << "https://r.test/free%2Ede";
+}
+
+void TestMainWindow::listButtonsReadTheSelectionWhenTheyRun() {
+    QFETCH(QByteArray, rows);
+    QFETCH(int, before);
+    QFETCH(int, row);
+    QFETCH(int, key);
+    QFETCH(QString, opened);
+    ListWindow w(rows);
+    const MainTabs &t = w.h.t();
+    if (before >= 0) {
+        w.click(before);
+        t.Text1->setFocus(); // the list loses the focus with that row selected
+    }
+    w.click(row);
+    QVERIFY(t.ListView1->hasFocus());
+    w.alt(Qt::Key(key));
+    QCOMPARE(w.h.shell.opened.size(), 1);
+    QCOMPARE(QUrl(w.h.shell.opened.first()), QUrl(opened));
+    QCOMPARE(t.SSTab1->currentIndex(), 0);
+}
+
+void TestMainWindow::disabledButtonKeyDoesNothing() {
+    ListWindow w("taken.de\r\nNo\r\n\r\nfree.de\r\nYes\r\n\r\nnew.de\r\n");
+    const MainTabs &t = w.h.t();
+    QSignalSpy tabs(t.SSTab1, &QTabWidget::currentChanged);
+    // A free name: "&Launch Site..." is disabled, Alt+L neither opens a site nor
+    // reaches "IP &Lookup".
+    w.click(1);
+    QVERIFY(!t.Command4->isEnabled());
+    w.alt(Qt::Key_L);
+    // A row without a verdict: both buttons are disabled.
+    w.click(2);
+    QVERIFY(!t.Command2->isEnabled());
+    w.alt(Qt::Key_L);
+    w.alt(Qt::Key_R);
+    w.alt(Qt::Key_O);
+    QVERIFY(w.h.shell.opened.isEmpty());
+    QCOMPARE(t.SSTab1->currentIndex(), 0);
+    QCOMPARE(tabs.count(), 0);
+    QVERIFY(w.h.prompter.Messages().isEmpty());
+    // On another tab the letter belongs to the tab again.
+    t.SSTab1->setCurrentIndex(1);
+    w.alt(Qt::Key_L);
+    QCOMPARE(t.SSTab1->currentIndex(), 2);
+}
+
+void TestMainWindow::enterAddsAfterTabSwitch_data() {
+    QTest::addColumn<bool>("byKeys");
+    QTest::addColumn<int>("via");
+    QTest::newRow("tab bar, Whois Lookup") << false << 1;
+    QTest::newRow("tab bar, IP Lookup") << false << 2;
+    QTest::newRow("Alt keys, Whois Lookup") << true << 1;
+    QTest::newRow("Alt keys, IP Lookup") << true << 2;
+}
+
+void TestMainWindow::enterAddsAfterTabSwitch() {
+    QFETCH(bool, byKeys);
+    QFETCH(int, via);
+    Harness h;
+    const MainTabs &t = h.t();
+    QVERIFY(h.window->Start(QString()));
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    QSignalSpy add(t.Command3, &QPushButton::clicked);
+    for (int round = 0; round < 2; ++round) {
+        if (byKeys) {
+            // Alt+L on tab 0 belongs to the disabled "&Launch Site...": IP Lookup is
+            // reached from Whois Lookup.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::AltModifier);
+            if (via == 2)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+            QCOMPARE(t.SSTab1->currentIndex(), via);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+        } else {
+            t.SSTab1->setCurrentIndex(via);
+            t.SSTab1->setCurrentIndex(0);
+        }
+        QCOMPARE(t.SSTab1->currentIndex(), 0);
+        QVERIFY(t.Text1->hasFocus() || t.Text1->lineEdit()->hasFocus());
+        QCOMPARE(h.window->DefaultButton(), t.Command3);
+        QTest::keyClicks(QApplication::focusWidget(), "example");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(add.count(), round + 1);
+        QVERIFY(h.prompter.Messages().isEmpty());
+        QCOMPARE(t.ListView1->model()->rowCount(), 2 * (round + 1));
+    }
+}
+
+void TestMainWindow::namesAreNotCompletedFromHistory_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Text1") << 0 << "example.de"
+                           << "exa";
+    QTest::newRow("Text1, letter case") << 0 << "Example"
+                                        << "exa";
+    QTest::newRow("txtIn") << 1 << "example.de"
+                           << "example";
+    QTest::newRow("txtIn2") << 2 << "192.0.2.77"
+                            << "192.0.2.7";
+}
+
+void TestMainWindow::namesAreNotCompletedFromHistory() {
+    QFETCH(int, tab);
+    QFETCH(QString, history);
+    QFETCH(QString, typed);
+    Harness h;
+    const MainTabs &t = h.t();
+    QComboBox *box = QList<QComboBox *>{t.Text1, t.txtIn, t.txtIn2}.at(tab);
+    box->addItem(history);
+    box->setEditText(QString());
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    t.SSTab1->setCurrentIndex(tab);
+    QTest::keyClicks(box->lineEdit(), typed);
+    QCOMPARE(box->currentText(), typed);
+    QCOMPARE(box->lineEdit()->selectedText(), QString());
+    QCOMPARE(box->count(), 1); // the history stays in the list
     QCOMPARE(box->itemText(0), history);
 }
 

@@ -1,5 +1,7 @@
 #include "main/common/ServerSettings.h"
 #include "main/common/SharedState.h"
+#include "main/lookup/AnswerText.h"
+#include "main/lookup/AnswerTextView.h"
 #include "main/lookup/DomainLookup.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/lookup/LookupInput.h"
@@ -7,11 +9,12 @@
 #include "main/status/StatusLog.h"
 #include "platform/MousePointer.h"
 #include "platform/ScriptedPrompter.h"
+#include "tests/gui/StallMeter.h"
 #include "tests/support/FakeWhoisServer.h"
 
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -45,7 +48,7 @@ struct Tab {
     QComboBox *txtIn = new QComboBox(&page);
     QComboBox *Combo2 = new QComboBox(&page);
     QPushButton *cmdSearch = new QPushButton(QStringLiteral("Search"), &page);
-    QPlainTextEdit *txtResult = new QPlainTextEdit(&page);
+    AnswerTextView *txtResult = new AnswerTextView(&page);
     std::unique_ptr<DomainLookup> engine;
     std::unique_ptr<WhoisLookupTab> binding;
 
@@ -58,7 +61,6 @@ struct Tab {
                            static_cast<QWidget *>(cmdSearch), static_cast<QWidget *>(txtResult)})
             layout->addWidget(w);
         txtIn->setEditable(true);
-        txtResult->setReadOnly(true);
         // What the window's load step and tab rules do for tab 1.
         Combo2->addItems(LookupChooserItems(table));
         Combo2->setCurrentIndex(0);
@@ -127,6 +129,10 @@ private slots:
     void subdomainsAreAskedWhole_data();
     void subdomainsAreAskedWhole();
     void referralShowsTheRegistrarsAnswer();
+    void largeAnswerIsShownCut_data();
+    void largeAnswerIsShownCut();
+    void shownPartEndsOnWholeCharacters_data();
+    void shownPartEndsOnWholeCharacters();
     void answersAreShownDecoded_data();
     void answersAreShownDecoded();
     void judgedByTheAskedEntrysMarker_data();
@@ -345,7 +351,7 @@ void TestWhoisLookupTab::answersAreShownDecoded() {
     // The fixture's CR LF reached the box as CR CR LF; either shows as one line end.
     QCOMPARE(shown, QString::fromUtf8(FakeWhoisServer::ReadFixture("lookup/dnspt-registered.txt"))
                         .replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    QCOMPARE(tab.txtResult->document()->blockCount(), int(answer.count('\n')) + 1);
+    QCOMPARE(tab.txtResult->lineCount(), int(answer.count('\n')) + 1);
 }
 
 void TestWhoisLookupTab::judgedByTheAskedEntrysMarker_data() {
@@ -551,6 +557,74 @@ void TestWhoisLookupTab::refusedConnection() {
     QCOMPARE(tab.cancelButtons.last(), nullptr);
     QVERIFY(!tab.pointer.IsBusy());
     QCOMPARE(tab.beeps, 0);
+}
+
+void TestWhoisLookupTab::largeAnswerIsShownCut_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QByteArray lines;
+    for (int i = 0; lines.size() < 3'500'000; ++i)
+        lines += "Name Server: ns" + QByteArray::number(i) + ".example.com  (registrar record line)\r\n";
+    QTest::newRow("3.5 MB of lines") << lines;
+    QTest::newRow("3.5 MB on one line") << QByteArray(3'500'000, 'x') + "\r\n";
+}
+
+void TestWhoisLookupTab::largeAnswerIsShownCut() {
+    // A registrar's answer far larger than the box shows arrives in pieces; the box
+    // shows its first 1 MiB under a note, and the window keeps running meanwhile.
+    QFETCH(QByteArray, answer);
+    Tab tab;
+    QVERIFY(tab.Listen());
+    tab.server.SetAnswer("=example.com", quick("   Domain Name: EXAMPLE.COM\r\n   Registrar WHOIS Server: "
+                                               "127.0.0.1\r\n"));
+    FakeWhoisServer::Answer large{answer};
+    large.pieceSize = 64 * 1024;
+    tab.server.SetAnswer("example.com", large);
+    tab.page.show();
+    tab.Type("example.com", ".com");
+    StallMeter meter;
+    tab.cmdSearch->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!tab.Running(), 30000);
+    qInfo("longest event-loop stall while %lld bytes arrived and were shown: %.1f ms",
+          qlonglong(answer.size()), meter.LongestMs());
+
+    const QByteArray box = ExpandLineFeeds(answer);
+    QVERIFY(tab.prompter.Messages().isEmpty());
+    QCOMPARE(tab.engine->State().result, box); // the lookup keeps the whole answer
+    const QByteArray shownBytes = ResultBoxShownBytes(box);
+    QVERIFY(shownBytes.size() <= ResultBoxShownLimit);
+    QVERIFY(shownBytes.size() > ResultBoxShownLimit - 4);
+    const QString shown = tab.txtResult->toPlainText();
+    const QString note = ResultBoxCutNote(shownBytes.size());
+    QVERIFY(shown.startsWith(note + "\n\n"));
+    QCOMPARE(shown.mid(note.size() + 2), ResultBoxText(shownBytes));
+    QVERIFY(box.startsWith(shownBytes));
+    // Scrolling through the whole of it repaints only what is in view.
+    tab.txtResult->verticalScrollBar()->setValue(tab.txtResult->verticalScrollBar()->maximum());
+    tab.txtResult->horizontalScrollBar()->setValue(tab.txtResult->horizontalScrollBar()->maximum());
+    tab.txtResult->viewport()->repaint();
+}
+
+void TestWhoisLookupTab::shownPartEndsOnWholeCharacters_data() {
+    QTest::addColumn<QByteArray>("box");
+    QTest::addColumn<QByteArray>("shown"); // with a limit of 8 bytes
+    QTest::newRow("short enough") << QByteArray("12345678") << QByteArray("12345678");
+    QTest::newRow("plain cut") << QByteArray("123456789") << QByteArray("12345678");
+    QTest::newRow("two-byte character across the cut")
+        << QByteArray("1234567\xc3\xbc") << QByteArray("1234567");
+    QTest::newRow("three-byte character across the cut")
+        << QByteArray("123456\xe2\x82\xac") << QByteArray("123456");
+    QTest::newRow("three-byte character cut after two")
+        << QByteArray("1234567\xe2\x82\xac") << QByteArray("1234567");
+    QTest::newRow("line end across the cut") << QByteArray("123456\r\r\nx") << QByteArray("123456");
+    QTest::newRow("Windows-1252 letters") << QByteArray("1234567\xfc\xfc") << QByteArray("1234567\xfc");
+}
+
+void TestWhoisLookupTab::shownPartEndsOnWholeCharacters() {
+    QFETCH(QByteArray, box);
+    QTEST(ResultBoxShownBytes(box, 8), "shown");
+    const bool cut = box.size() > 8;
+    QCOMPARE(ResultBoxShownText(box, 8).startsWith(ResultBoxCutNote(ResultBoxShownBytes(box, 8).size())),
+             cut);
 }
 
 QTEST_MAIN(TestWhoisLookupTab)
