@@ -3,6 +3,7 @@
 #include "main/batch/DomainNames.h"
 #include "main/batch/DomainSearch.h"
 #include "main/batch/ListErrors.h"
+#include "main/common/HostName.h"
 #include "main/common/ServerSettings.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/EscapeQueryValue.h"
@@ -13,42 +14,18 @@
 #include <QUrl>
 
 namespace {
-
 constexpr qsizetype kMaxHostLength = 253;
-constexpr qsizetype kMaxLabelLength = 63;
-
-bool isLdhLabel(QStringView label) {
-    if (label.isEmpty() || label.size() > kMaxLabelLength)
-        return false;
-    if (label.front() == QLatin1Char('-') || label.back() == QLatin1Char('-'))
-        return false;
-    for (const QChar c : label) {
-        const char16_t u = c.unicode();
-        const bool ok =
-            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-';
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 RegisterSite::RegisterSite(DomainSearch &search) : m_search(search) {}
 
 bool RegisterSite::IsHostName(const QString &name) {
-    if (name.isEmpty())
+    // The rules every lookup path applies before it sends a name; international
+    // labels must also have the ASCII form the browser will ask for.
+    if (!CheckDomainName(name).Ok())
         return false;
-    // International labels are checked in the ASCII form the browser will ask for;
-    // a name that has no such form is no host name.
     const QByteArray ace = QUrl::toAce(name);
-    if (ace.isEmpty() || ace.size() > kMaxHostLength)
-        return false;
-    const QString ascii = QString::fromLatin1(ace);
-    for (const QStringView label : QStringView(ascii).split(QLatin1Char('.')))
-        if (!isLdhLabel(label))
-            return false;
-    return true;
+    return !ace.isEmpty() && ace.size() <= kMaxHostLength;
 }
 
 QString RegisterSite::NotHostNameMessage(const QString &name) {
