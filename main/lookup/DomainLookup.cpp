@@ -1,11 +1,11 @@
 #include "main/lookup/DomainLookup.h"
 
+#include "main/common/InCombo.h"
+#include "main/common/SharedState.h"
 #include "main/lookup/AnswerJudge.h"
 #include "main/lookup/AnswerText.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/StatusLog.h"
-#include "main/common/InCombo.h"
-#include "main/common/SharedState.h"
 #include "platform/Prompter.h"
 
 using platform::Prompter;
@@ -28,6 +28,9 @@ bool isBlank(const QString &text) {
 bool containsNoMatch(const QByteArray &answer) {
     return answer.toLower().contains("no match");
 }
+
+const QByteArray kInvalidAnswerText =
+    "Error searching domain. Whois information is invalid. Here is what the server did return:\r\n";
 
 } // namespace
 
@@ -242,15 +245,19 @@ void DomainLookup::sckWhois_Close() {
             return;
         }
     }
+    if (AnswerIsBlank(WhoisAnswer)) {
+        log(QStringLiteral("Closed TLD socket."));
+        endWithMessage(sckWhois, NoAnswerMessage());
+        return;
+    }
     beginAnsweredClose(sckWhois, QStringLiteral("Closed TLD socket."), true);
     if (!ReferralPhase) {
-        if (containsNoMatch(WhoisAnswer))
+        // A registry that declines to answer says nothing about the name, whatever
+        // else its text holds.
+        if (containsNoMatch(WhoisAnswer) && RefusalIn(WhoisAnswer).isEmpty())
             setResult(NotRegisteredText().toLatin1());
         else
-            setResult(
-                "Error searching domain. Whois information is invalid. Here is what the server did return:"
-                "\r\n" +
-                WhoisAnswer);
+            setResult(kInvalidAnswerText + WhoisAnswer);
     }
     finishAnsweredClose();
 }
@@ -275,11 +282,23 @@ void DomainLookup::sckIntlWhois_DataArrival() {
 }
 
 void DomainLookup::sckIntlWhois_Close() {
+    if (AnswerIsBlank(WhoisAnswer)) {
+        log(QStringLiteral("Closed the International TLD socket."));
+        endWithMessage(sckIntlWhois, NoAnswerMessage());
+        return;
+    }
     beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the International TLD socket."), false);
-    if (AnswerSaysNotRegistered(WhoisAnswer, m_marker))
+    switch (JudgeAnswer(WhoisAnswer, m_marker)) {
+    case AnswerVerdict::NotRegistered:
         setResult(NotRegisteredText().toLatin1());
-    else
+        break;
+    case AnswerVerdict::Registered:
         setResult(WhoisAnswer);
+        break;
+    case AnswerVerdict::NoVerdict: // the server declined to answer: show what it said
+        setResult(kInvalidAnswerText + WhoisAnswer);
+        break;
+    }
     finishAnsweredClose();
 }
 
@@ -319,6 +338,13 @@ bool DomainLookup::answerTooLarge(Winsock &socket) {
                    QStringLiteral("The server's answer is larger than %1 bytes. The search has ended.")
                        .arg(m_options.maxAnswerBytes));
     return true;
+}
+
+void DomainLookup::StopAfterDeadline() {
+    if (!m_inProgress)
+        return;
+    m_state.caption = kStopCaption;
+    stop();
 }
 
 void DomainLookup::idleTimeout() {
