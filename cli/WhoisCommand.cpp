@@ -1,16 +1,17 @@
 #include "cli/WhoisCommand.h"
 
+#include "main/common/ServerSettings.h"
+#include "main/common/SharedState.h"
 #include "main/lookup/AnswerText.h"
 #include "main/lookup/DomainLookup.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/StatusLog.h"
-#include "main/common/ServerSettings.h"
-#include "main/common/SharedState.h"
 #include "platform/Prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QTimer>
 
 namespace cli {
 
@@ -24,9 +25,13 @@ int RunWhois(const QStringList &arguments) {
     parser.addPositionalArgument(QStringLiteral("EXTENSION"),
                                  QStringLiteral("The extension chooser's item (default .com)."),
                                  QStringLiteral("[EXTENSION]"));
+    parser.addOption(TimeoutOption());
     CommonOptions options;
     if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
         return status;
+    int deadlineMs = 0;
+    if (!ReadTimeout(parser, command.synopsis, deadlineMs))
+        return ExitUsage;
     if (options.positionals.isEmpty() || options.positionals.size() > 2) {
         PrintUsageError(options.positionals.isEmpty() ? QStringLiteral("missing NAME")
                                                       : QStringLiteral("too many arguments"),
@@ -73,18 +78,28 @@ int RunWhois(const QStringList &arguments) {
     QEventLoop loop;
     QObject::connect(&lookup, &DomainLookup::LookupEnded, &loop, &QEventLoop::quit);
     lookup.cmdSearch_Click();
-    if (lookup.LookupInProgress())
+    bool timedOut = false;
+    if (lookup.LookupInProgress()) {
+        if (deadlineMs > 0)
+            QTimer::singleShot(deadlineMs, &loop, [&] {
+                timedOut = true;
+                lookup.StopAfterDeadline();
+            });
         loop.exec();
+    }
+    if (timedOut)
+        PrintErr(DeadlineMessage(QStringLiteral("lookup"), deadlineMs) + QLatin1Char('\n'));
 
     PrintOut(ResultForTerminal(state.result));
-    return prompter.Shown() ? ExitMessage : ExitDone;
+    return prompter.Shown() || timedOut ? ExitMessage : ExitDone;
 }
 
 } // namespace
 
 Subcommand WhoisCommand() {
     return {
-        QStringLiteral("whois"), QStringLiteral("whois [--data-dir DIR] [--log] NAME [EXTENSION]"),
+        QStringLiteral("whois"),
+        QStringLiteral("whois [--data-dir DIR] [--log] [--timeout SECONDS] NAME [EXTENSION]"),
         QStringLiteral("Looks a domain name up as the Whois Lookup tab does and prints the answer it shows."),
         RunWhois};
 }
