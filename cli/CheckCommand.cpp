@@ -5,11 +5,11 @@
 #include "main/batch/DomainSearch.h"
 #include "main/batch/SearchFile.h"
 #include "main/batch/SearchList.h"
+#include "main/common/ServerSettings.h"
+#include "main/common/SharedState.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/GeneralError.h"
 #include "main/status/StatusLog.h"
-#include "main/common/ServerSettings.h"
-#include "main/common/SharedState.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
@@ -17,13 +17,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QTimer>
+
+#include <vector>
 
 namespace cli {
 
 namespace {
 
-const QString kSynopsis =
-    QStringLiteral("check [--data-dir DIR] [--log] [--ext CHOICE] [--in FILE.tl] [--out FILE.tl] [NAME...]");
+const QString kSynopsis = QStringLiteral("check [--data-dir DIR] [--log] [--timeout SECONDS] [--ext CHOICE] "
+                                         "[--in FILE.tl] [--out FILE.tl] [NAME...]");
 
 // Messages the window would show are kept and written to stderr after the rows.
 class MessageCollector final : public platform::Prompter, public GeneralErrorHandler {
@@ -59,12 +62,16 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
     parser.addOption(ext);
     parser.addOption(in);
     parser.addOption(out);
+    parser.addOption(TimeoutOption());
     parser.addPositionalArgument(QStringLiteral("NAME"),
                                  QStringLiteral("Names to add, as the Add button adds them."),
                                  QStringLiteral("[NAME...]"));
     CommonOptions options;
     if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
         return status;
+    int deadlineMs = 0;
+    if (!ReadTimeout(parser, kSynopsis, deadlineMs))
+        return ExitUsage;
 
     for (const QString &name : options.positionals) {
         if (TrimBlanks(name).isEmpty()) {
@@ -128,17 +135,48 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
         search.List().Command3_Click();
     }
 
+    // Each row is printed as soon as it and every row before it have their result,
+    // so a slow or silent server holds back only the rows from its own on.
+    const SearchListModel &model = search.Model();
+    std::vector<bool> judged(size_t(model.Count()), false);
+    qint32 printed = 0;
+    const auto printReady = [&](bool all) {
+        QString rows;
+        while (printed < model.Count() &&
+               (all || (size_t(printed) < judged.size() && judged[size_t(printed)]))) {
+            rows += model.Row(printed).text + QLatin1Char('\t') + model.Row(printed).available +
+                    QLatin1Char('\n');
+            ++printed;
+        }
+        if (!rows.isEmpty())
+            PrintOut(rows);
+    };
+    QObject::connect(&search, &DomainSearch::RowJudged, [&](qint32 position) {
+        if (size_t(position) >= judged.size())
+            judged.resize(size_t(position) + 1, false);
+        judged[size_t(position)] = true;
+        printReady(false);
+    });
+
     QEventLoop loop;
     QObject::connect(&search, &DomainSearch::RunFinished, &loop, &QEventLoop::quit);
     search.Engine().Command1_Click();
-    if (search.Engine().Running())
+    bool timedOut = false;
+    if (search.Engine().Running()) {
+        if (deadlineMs > 0)
+            QTimer::singleShot(deadlineMs, &loop, [&] {
+                timedOut = true;
+                search.Engine().Command1_Click(); // the button reads "&Stop": stops the run
+            });
         loop.exec();
-
-    const SearchListModel &model = search.Model();
-    QString rows;
+    }
+    printReady(true);
+    if (timedOut)
+        messages.Tell(DeadlineMessage(QStringLiteral("search"), deadlineMs),
+                      platform::Prompter::Icon::Exclamation);
+    bool anyError = false;
     for (qint32 i = 0; i < model.Count(); ++i)
-        rows += model.Row(i).text + QLatin1Char('\t') + model.Row(i).available + QLatin1Char('\n');
-    PrintOut(rows);
+        anyError = anyError || model.Row(i).available == SearchListModel::ErrorText();
 
     if (parser.isSet(out)) {
         QString error;
@@ -149,7 +187,7 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
     }
     for (const QString &message : messages.Messages())
         PrintErr(message + QLatin1Char('\n'));
-    return messages.Messages().isEmpty() ? ExitDone : ExitMessage;
+    return messages.Messages().isEmpty() && !anyError ? ExitDone : ExitMessage;
 }
 
 } // namespace
@@ -160,7 +198,9 @@ Subcommand CheckSubcommand() {
     command.synopsis = kSynopsis;
     command.summary =
         QStringLiteral("Checks names for availability five at a time, as the Domain Search tab does; "
-                       "prints each row's name, a tab and \"Yes\", \"No\" or \"Invalid\".");
+                       "prints each row's name, a tab and \"Yes\", \"No\", \"Invalid\" or \"Error\" (no "
+                       "verdict: no answer, a refusal, a reset or a silent server; exit status 1) as soon as "
+                       "it and every row before it are done.");
     command.run = [command](const QStringList &arguments) { return RunCheck(command, arguments); };
     return command;
 }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
 #include <cstdio>
 
 namespace cli {
@@ -44,6 +45,38 @@ platform::Prompter::Answer StderrPrompter::Show(const Message &message) {
     PrintErr(message.text + QLatin1Char('\n'));
     m_shown = true;
     return message.defaultAnswer;
+}
+
+QCommandLineOption TimeoutOption() {
+    return QCommandLineOption(QStringLiteral("timeout"),
+                              QStringLiteral("Stop when the command has not ended after SECONDS "
+                                             "(a positive number; default: no deadline)."),
+                              QStringLiteral("SECONDS"));
+}
+
+bool ReadTimeout(const QCommandLineParser &parser, const QString &synopsis, int &milliseconds) {
+    milliseconds = 0;
+    const QString name = QStringLiteral("timeout");
+    if (!parser.isSet(name))
+        return true;
+    bool numeric = false;
+    const double seconds = parser.value(name).toDouble(&numeric);
+    constexpr double kDay = 86400;
+    if (!numeric || !std::isfinite(seconds) || seconds <= 0 || seconds > kDay) {
+        PrintUsageError(
+            QStringLiteral("--timeout needs a positive number of seconds, at most 86400 (got '%1')")
+                .arg(parser.value(name)),
+            synopsis);
+        return false;
+    }
+    milliseconds = std::max(1, int(std::lround(seconds * 1000)));
+    return true;
+}
+
+QString DeadlineMessage(const QString &what, int milliseconds) {
+    return QStringLiteral("The %1 had not ended after %2 s and was stopped.")
+        .arg(what)
+        .arg(milliseconds / 1000.0);
 }
 
 void PrintUsageError(const QString &message, const QString &synopsis) {

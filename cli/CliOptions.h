@@ -38,6 +38,15 @@ struct CommonOptions {
 int ParseCommon(QCommandLineParser &parser, const Subcommand &command, const QStringList &arguments,
                 bool withDataDir, CommonOptions &options);
 
+// The --timeout option: an overall deadline in seconds for the whole command.
+QCommandLineOption TimeoutOption();
+// Reads --timeout when given: a positive finite number of seconds, at most a day.
+// Returns false (after printing a usage error) for any other text; leaves
+// milliseconds at 0 (no deadline) when the option is absent.
+bool ReadTimeout(const QCommandLineParser &parser, const QString &synopsis, int &milliseconds);
+// The message for a command stopped by its deadline.
+QString DeadlineMessage(const QString &what, int milliseconds);
+
 QString VersionText();
 void PrintUsageError(const QString &message, const QString &synopsis);
 void PrintOut(const QString &text); // UTF-8 to stdout

@@ -2,6 +2,7 @@
 
 #include "main/iplookup/IpLookup.h"
 #include "main/lookup/AnswerText.h"
+#include "main/status/StatusLog.h"
 #include "platform/Prompter.h"
 
 #include <QEventLoop>
@@ -15,11 +16,7 @@ const QString Synopsis = QStringLiteral("ip [--log] [--timeout SECONDS] QUERY");
 
 int runIp(const QStringList &arguments) {
     QCommandLineParser parser;
-    const QCommandLineOption timeout(
-        QStringLiteral("timeout"),
-        QStringLiteral("Stop the lookup when it has not ended after SECONDS (default: wait until it ends)."),
-        QStringLiteral("SECONDS"), QStringLiteral("0"));
-    parser.addOption(timeout);
+    parser.addOption(TimeoutOption());
     parser.addPositionalArgument(QStringLiteral("QUERY"),
                                  QStringLiteral("What to ask, as typed into the query box."));
     CommonOptions options;
@@ -30,18 +27,18 @@ int runIp(const QStringList &arguments) {
         PrintUsageError(QStringLiteral("expected exactly one QUERY"), Synopsis);
         return ExitUsage;
     }
-    bool numeric = false;
-    const double seconds = parser.value(timeout).toDouble(&numeric);
-    if (!numeric || seconds < 0 || seconds > 86400) {
-        PrintUsageError(QStringLiteral("--timeout needs a number of seconds"), Synopsis);
+    int deadlineMs = 0;
+    if (!ReadTimeout(parser, Synopsis, deadlineMs))
         return ExitUsage;
-    }
-    // The IP lookup writes no status log lines; --log is accepted like everywhere.
-
     StderrPrompter prompter;
     SharedState shared;
     const ServerSettings servers;
+    StatusLog log;
+    if (options.log)
+        QObject::connect(&log, &StatusLog::LineAdded,
+                         [](const QString &line) { PrintErr(line + QLatin1Char('\n')); });
     IpLookup engine(prompter, shared, servers, {});
+    engine.SetStatusLog(&log);
     engine.SetTabShown(true);
 
     QEventLoop loop;
@@ -62,15 +59,15 @@ int runIp(const QStringList &arguments) {
     engine.cmdSearch2_Click();
     bool timedOut = false;
     if (shared.IPLookupRunning) {
-        if (seconds > 0)
-            QTimer::singleShot(int(seconds * 1000), &loop, [&] {
+        if (deadlineMs > 0)
+            QTimer::singleShot(deadlineMs, &loop, [&] {
                 timedOut = true;
                 engine.cmdSearch2_Click(); // the button reads "&Stop": stops the lookup
             });
         loop.exec();
     }
     if (timedOut)
-        PrintErr(QStringLiteral("The lookup had not ended after %1 s and was stopped.\n").arg(seconds));
+        PrintErr(DeadlineMessage(QStringLiteral("lookup"), deadlineMs) + QLatin1Char('\n'));
 
     PrintOut(ResultForTerminal(engine.State().result));
     return prompter.Shown() || timedOut ? ExitMessage : ExitDone;

@@ -1,18 +1,19 @@
 #include "cli/WhoisCommand.h"
 
 #include "cli/PrintCommand.h"
+#include "main/common/ServerSettings.h"
+#include "main/common/SharedState.h"
 
 #include "main/lookup/AnswerText.h"
 #include "main/lookup/DomainLookup.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/status/StatusLog.h"
-#include "main/common/ServerSettings.h"
-#include "main/common/SharedState.h"
 #include "platform/Prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -30,9 +31,13 @@ int RunWhois(const QStringList &arguments) {
                                  QStringLiteral("[EXTENSION]"));
     const PdfOptions pdf;
     pdf.AddTo(parser);
+    parser.addOption(TimeoutOption());
     CommonOptions options;
     if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
         return status;
+    int deadlineMs = 0;
+    if (!ReadTimeout(parser, command.synopsis, deadlineMs))
+        return ExitUsage;
     if (options.positionals.isEmpty() || options.positionals.size() > 2) {
         PrintUsageError(options.positionals.isEmpty() ? QStringLiteral("missing NAME")
                                                       : QStringLiteral("too many arguments"),
@@ -79,11 +84,20 @@ int RunWhois(const QStringList &arguments) {
     QEventLoop loop;
     QObject::connect(&lookup, &DomainLookup::LookupEnded, &loop, &QEventLoop::quit);
     lookup.cmdSearch_Click();
-    if (lookup.LookupInProgress())
+    bool timedOut = false;
+    if (lookup.LookupInProgress()) {
+        if (deadlineMs > 0)
+            QTimer::singleShot(deadlineMs, &loop, [&] {
+                timedOut = true;
+                lookup.StopAfterDeadline();
+            });
         loop.exec();
+    }
+    if (timedOut)
+        PrintErr(DeadlineMessage(QStringLiteral("lookup"), deadlineMs) + QLatin1Char('\n'));
 
     PrintOut(ResultForTerminal(state.result));
-    const int status = prompter.Shown() ? ExitMessage : ExitDone;
+    const int status = prompter.Shown() || timedOut ? ExitMessage : ExitDone;
     // The answer box printed as the Whois Lookup tab prints it.
     if (parser.isSet(pdf.pdf))
         return std::max(status, RunPrintHelper(QStringLiteral("--answer"), QStringLiteral("-"), parser, pdf,
@@ -96,7 +110,9 @@ int RunWhois(const QStringList &arguments) {
 Subcommand WhoisCommand() {
     return {
         QStringLiteral("whois"),
-        QStringLiteral("whois [--data-dir DIR] [--log] [--pdf OUT.pdf [--paper NAME]] NAME [EXTENSION]"),
+        QStringLiteral(
+            "whois [--data-dir DIR] [--log] [--timeout SECONDS] [--pdf OUT.pdf [--paper NAME]] NAME "
+            "[EXTENSION]"),
         QStringLiteral("Looks a domain name up as the Whois Lookup tab does and prints the answer it shows."),
         RunWhois};
 }

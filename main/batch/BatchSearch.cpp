@@ -22,6 +22,12 @@ const QString kSearchCaption = QStringLiteral("&Search");
 const QString kStopCaption = QStringLiteral("&Stop");
 const QString kInvalid = QStringLiteral("Invalid");
 
+QString reasonFor(const MarkerScan &reply) {
+    if (!reply.Refusal().isEmpty())
+        return QStringLiteral("The server declined to answer: \"%1\".").arg(reply.Refusal());
+    return QStringLiteral("The server closed the connection without an answer.");
+}
+
 } // namespace
 
 BatchSearch::BatchSearch(DomainSearch &search, std::function<void()> addTypedName)
@@ -36,6 +42,15 @@ BatchSearch::BatchSearch(DomainSearch &search, std::function<void()> addTypedNam
         connect(socket, &platform::Winsock::Closed, this, [this, i] { Winsock1_Close(i); });
         connect(socket, &platform::Winsock::Error, this, [this, i](int number, const QString &description) {
             Winsock1_Error(i, number, description);
+        });
+    }
+    for (int i = 0; i < kSockets; ++i) {
+        m_silence[size_t(i)].setSingleShot(true);
+        connect(&m_silence[size_t(i)], &QTimer::timeout, this, [this, i] {
+            guarded(QStringLiteral("Winsock1_Timeout()"), [&] {
+                endWithoutVerdict(i, QStringLiteral("The server sent nothing for %1 seconds.")
+                                         .arg(m_options.idleTimeoutMs / 1000.0));
+            });
         });
     }
     m_timer1.setInterval(kFastInterval);
@@ -159,6 +174,7 @@ void BatchSearch::markInvalid(qint32 position) {
     const QString name = model.Row(position - 1).text;
     model.SetAvailable(position - 1, kInvalid);
     model.SetTag(position - 1, name);
+    emit m_search.RowJudged(position - 1);
 }
 
 bool BatchSearch::dispatch(int index, qint32 position) {
@@ -169,6 +185,7 @@ bool BatchSearch::dispatch(int index, qint32 position) {
     if (choice.failed)
         return false;
     m_winsock[size_t(index)]->Connect(choice.host, ServerSettings::WhoisPort);
+    watchSilence(index);
     services.log.AddLogEntry(QStringLiteral("Connected socket %1 to %2.").arg(index).arg(choice.host));
     return true;
 }
@@ -184,8 +201,14 @@ void BatchSearch::serverChoiceFailed(qint32 position) {
     stop();
 }
 
+void BatchSearch::watchSilence(int index) {
+    if (m_options.idleTimeoutMs > 0)
+        m_silence[size_t(index)].start(m_options.idleTimeoutMs);
+}
+
 void BatchSearch::resetSockets() {
     for (int i = 0; i < kSockets; ++i) {
+        m_silence[size_t(i)].stop();
         m_winsock[size_t(i)]->Close();
         m_socketReply[size_t(i)].Reset(QString());
     }
@@ -230,14 +253,18 @@ void BatchSearch::Winsock1_Connect(int index) {
         socket->SendData(name.toUtf8());
         socket->SendData(QByteArrayLiteral("\r\n"));
         socket->HoldWritesUntil(m_pacing.WriteTime(index, BatchSearchPacing::Clock::now()));
+        watchSilence(index);
     });
 }
 
 void BatchSearch::Winsock1_DataArrival(int index) {
     if (m_ending)
         return;
-    guarded(QStringLiteral("Winsock1_DataArrival()"),
-            [&] { m_socketReply[size_t(index)].Feed(m_winsock[size_t(index)]->GetData()); });
+    guarded(QStringLiteral("Winsock1_DataArrival()"), [&] {
+        // The reply is scanned as it arrives and not kept: its size is no limit.
+        m_socketReply[size_t(index)].Feed(m_winsock[size_t(index)]->GetData());
+        watchSilence(index);
+    });
 }
 
 void BatchSearch::Winsock1_Close(int index) {
@@ -247,53 +274,92 @@ void BatchSearch::Winsock1_Close(int index) {
     m_pacing.Answered(index, BatchSearchPacing::Clock::now());
     int step = 1;
     try {
-        SearchListModel &model = m_search.Model();
-        const qint32 r = m_socketRow[size_t(index)];
-        const QString name = model.Row(r - 1).text;
-
         step = 2;
+        m_silence[size_t(index)].stop();
         m_winsock[size_t(index)]->Close();
         services.log.AddLogEntry(QStringLiteral("Closed socket %1.").arg(index));
 
         step = 3;
-        MarkerScan &reply = m_socketReply[size_t(index)];
-        const QString verdict = m_socketNoEntry[size_t(index)] ? kInvalid
-                                : reply.SaysNotRegistered()    ? QStringLiteral("Yes")
-                                                               : QStringLiteral("No");
-        model.SetAvailable(r - 1, verdict);
-
-        step = 4;
-        model.SetTag(r - 1, name);
-        reply.Reset(QString());
-
-        // Refill: the next row not searched yet, reading the row count afresh so that
-        // rows appended during the run are reached too.
-        step = 5;
-        ++m_nextRow;
-        m_socketRow[size_t(index)] = m_nextRow;
-        while (m_nextRow <= model.Count()) {
-            const SearchRow &row = model.Row(m_nextRow - 1);
-            if (!row.Searched()) {
-                if (!CheckDomainName(row.text).Ok()) {
-                    markInvalid(m_nextRow);
-                    ++m_nextRow;
-                    continue;
-                }
-                step = 6;
-                if (!dispatch(index, m_nextRow))
-                    serverChoiceFailed(m_nextRow);
-                m_search.NotifyChanged();
-                return;
+        const MarkerScan &reply = m_socketReply[size_t(index)];
+        if (m_socketNoEntry[size_t(index)]) {
+            writeVerdict(index, kInvalid, QString());
+        } else {
+            switch (reply.Verdict()) {
+            case AnswerVerdict::NotRegistered:
+                writeVerdict(index, QStringLiteral("Yes"), QString());
+                break;
+            case AnswerVerdict::Registered:
+                writeVerdict(index, QStringLiteral("No"), QString());
+                break;
+            case AnswerVerdict::NoVerdict:
+                writeVerdict(index, SearchListModel::ErrorText(), reasonFor(reply));
+                break;
             }
-            ++m_nextRow;
         }
-        step = 7;
-        SockActive(qint16(m_activeSockets - 1));
+        refill(index, step);
     } catch (const std::exception &failure) {
         services.errors.GeneralError(ProgramErrorFrom(failure),
                                      QStringLiteral("Winsock1_Close() %1").arg(step), QString());
     }
     m_search.NotifyChanged();
+}
+
+// The row of socket index gets its result. A row with a verdict counts as searched;
+// an "Error" row does not, so the next run asks again.
+void BatchSearch::writeVerdict(int index, const QString &available, const QString &errorReason) {
+    SearchListModel &model = m_search.Model();
+    const qint32 r = m_socketRow[size_t(index)];
+    const QString name = model.Row(r - 1).text;
+    if (errorReason.isEmpty()) {
+        model.SetAvailable(r - 1, available);
+        model.SetTag(r - 1, name);
+    } else {
+        model.SetError(r - 1, errorReason);
+        model.SetTag(r - 1, QString());
+        m_search.Services().log.AddLogEntry(
+            QStringLiteral("No verdict for %1 on socket %2: %3").arg(name).arg(index).arg(errorReason));
+    }
+    m_socketReply[size_t(index)].Reset(QString());
+    emit m_search.RowJudged(r - 1);
+}
+
+// The socket's row ends without a verdict (silence, size limit, reset): the
+// connection is closed and the socket goes on with the next row.
+void BatchSearch::endWithoutVerdict(int index, const QString &reason) {
+    if (!m_search.Services().shared.ListBusy || m_ending)
+        return;
+    int step = 2;
+    m_silence[size_t(index)].stop();
+    m_winsock[size_t(index)]->Close();
+    m_search.Services().log.AddLogEntry(QStringLiteral("Closed socket %1.").arg(index));
+    writeVerdict(index, SearchListModel::ErrorText(), reason);
+    refill(index, step);
+}
+
+// Hands the socket the next row not searched yet, reading the row count afresh so
+// that rows appended during the run are reached too; retires it when none is left.
+void BatchSearch::refill(int index, int &step) {
+    SearchListModel &model = m_search.Model();
+    step = 5;
+    ++m_nextRow;
+    m_socketRow[size_t(index)] = m_nextRow;
+    while (m_nextRow <= model.Count()) {
+        const SearchRow &row = model.Row(m_nextRow - 1);
+        if (!row.Searched()) {
+            if (!CheckDomainName(row.text).Ok()) {
+                markInvalid(m_nextRow);
+                ++m_nextRow;
+                continue;
+            }
+            step = 6;
+            if (!dispatch(index, m_nextRow))
+                serverChoiceFailed(m_nextRow);
+            return;
+        }
+        ++m_nextRow;
+    }
+    step = 7;
+    SockActive(qint16(m_activeSockets - 1));
 }
 
 void BatchSearch::SockActive(qint16 count) {
@@ -316,6 +382,12 @@ void BatchSearch::Winsock1_Error(int index, int number, const QString &descripti
         return;
     guarded(QStringLiteral("Winsock1_Error()"), [&] {
         const DomainSearchServices &services = m_search.Services();
+        // A connection reset while the server answered cuts the answer: that row
+        // has no verdict, and the run goes on. Other failures end the run.
+        if (number == platform::Winsock::sckConnectionReset && services.shared.ListBusy) {
+            endWithoutVerdict(index, QStringLiteral("The server reset the connection."));
+            return;
+        }
         resetSockets();
         services.prompter.Tell(QStringLiteral("The following Winsock error occurred on Winsock %1: %2")
                                    .arg(index)

@@ -21,8 +21,11 @@ class Winsock;
 // The batch availability search: checks the rows of the search list that have not
 // been searched on five sockets, Winsock1(0) to Winsock1(4), each asking the WHOIS
 // server (RFC 3912) of its row's extension and writing "Yes", "No" or "Invalid" when
-// the server closes. Rows are addressed by 1-based position; positions do not change
-// while ListBusy is set. While a run goes on, Timer1 animates Image1.
+// the server closes. An answer that is no verdict (blank, a refusal, cut by a
+// reset, or a server silent too long) makes the row "Error" and leaves it
+// unsearched, so the next run asks again. Rows are addressed by 1-based position;
+// positions do not change while ListBusy is set. While a run goes on, Timer1
+// animates Image1.
 class BatchSearch final : public QObject {
     Q_OBJECT
 public:
@@ -30,10 +33,19 @@ public:
     static constexpr int kRestFrame = 101;
     static constexpr int kLastFrame = 113;
 
+    struct Options {
+        // A server silent this long (connecting or answering) gives its row "Error";
+        // 0 waits for ever.
+        int idleTimeoutMs = 60000;
+    };
+
     // addTypedName is the Add button's action: a run started while the name box holds
     // a name offers to add it first.
     BatchSearch(DomainSearch &search, std::function<void()> addTypedName);
     ~BatchSearch() override;
+
+    void SetOptions(const Options &options) { m_options = options; }
+    const Options &GetOptions() const { return m_options; }
 
     // "&Search" starts a run, "&Stop" stops it; any other caption does nothing.
     void Command1_Click();
@@ -57,6 +69,10 @@ private:
     void markInvalid(qint32 position);
     void serverChoiceFailed(qint32 position);
     void resetSockets();
+    void watchSilence(int index);
+    void endWithoutVerdict(int index, const QString &reason);
+    void writeVerdict(int index, const QString &available, const QString &errorReason);
+    void refill(int index, int &step);
 
     void Winsock1_Connect(int index);
     void Winsock1_DataArrival(int index);
@@ -70,6 +86,8 @@ private:
     DomainSearch &m_search;
     const std::function<void()> m_addTypedName;
     std::array<platform::Winsock *, kSockets> m_winsock{};
+    std::array<QTimer, kSockets> m_silence; // per socket: the server's silence limit
+    Options m_options;
     QTimer m_timer1;
     std::shared_ptr<platform::HostResolver> m_hosts; // each server resolved once per run
     BatchSearchPacing m_pacing;

@@ -74,6 +74,8 @@ signals:
     void PopupEditMenu();
     // A search run ended (completed, stopped or failed).
     void RunFinished();
+    // A search run wrote its result into the row at this 0-based position.
+    void RowJudged(qint32 position);
 
 private:
     DomainSearchServices m_services;

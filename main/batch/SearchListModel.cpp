@@ -151,8 +151,14 @@ void SearchListModel::SetAvailable(qint32 position, const QString &available) {
     checkPosition(position);
     SearchRow &row = m_rows[size_t(position)];
     row.available = available;
+    row.errorReason.clear();
     row.hasSubItems = true;
     emit dataChanged(index(position, ColumnAvailable), index(position, ColumnAvailable));
+}
+
+void SearchListModel::SetError(qint32 position, const QString &reason) {
+    SetAvailable(position, ErrorText());
+    m_rows[size_t(position)].errorReason = reason;
 }
 
 void SearchListModel::SetTag(qint32 position, const QString &tag) {
@@ -201,8 +207,11 @@ int SearchListModel::columnCount(const QModelIndex &parent) const {
 QVariant SearchListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= Count())
         return {};
+    const SearchRow &row = m_rows[size_t(index.row())];
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return ColumnText(m_rows[size_t(index.row())], index.column());
+        return ColumnText(row, index.column());
+    if (role == Qt::ToolTipRole && index.column() == ColumnAvailable && !row.errorReason.isEmpty())
+        return row.errorReason;
     return {};
 }
 

@@ -9,7 +9,8 @@
 // One candidate name of the search list.
 struct SearchRow {
     QString text;             // the name ("Domain Name")
-    QString available;        // sub-item 1: "", "Yes", "No", "Invalid" or a loaded text
+    QString available;        // sub-item 1: "", "Yes", "No", "Invalid", "Error" or a loaded text
+    QString errorReason;      // why the last search of an "Error" row got no verdict
     QString addIndex;         // sub-item 2: nine-digit order of adding, "" for loaded rows
     QString tag;              // the text at the last completed search; "" before that
     bool hasSubItems = false; // loaded rows without availability have none
@@ -43,6 +44,10 @@ public:
     // Returns the row's new position.
     qint32 SetText(qint32 position, const QString &text, bool keepPositions);
     void SetAvailable(qint32 position, const QString &available);
+    // Marks the row "Error": its last search got no verdict, for the reason given
+    // (shown as the cell's tool tip).
+    void SetError(qint32 position, const QString &reason);
+    static QString ErrorText() { return QStringLiteral("Error"); }
     void SetTag(qint32 position, const QString &tag);
     void RemoveRow(qint32 position);
     void Clear();

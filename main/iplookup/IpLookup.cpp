@@ -2,6 +2,7 @@
 
 #include "main/common/HostName.h"
 #include "main/lookup/AnswerText.h"
+#include "main/status/StatusLog.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ IpLookup::IpLookup(platform::Prompter &prompter, SharedState &shared, const Serv
     connect(&sckIPWhois, &platform::Winsock::DataArrival, this, &IpLookup::sckIPWhois_DataArrival);
     connect(&sckIPWhois, &platform::Winsock::Closed, this, &IpLookup::sckIPWhois_Close);
     connect(&sckIPWhois, &platform::Winsock::Error, this, &IpLookup::sckIPWhois_Error);
+    m_silence.setSingleShot(true);
+    connect(&m_silence, &QTimer::timeout, this, &IpLookup::idleTimeout);
 }
 
 IpLookup::~IpLookup() {
@@ -45,6 +48,12 @@ QString IpLookup::ServerFor(int registry) const {
     default:
         return QString();
     }
+}
+
+QString IpLookup::PointerBackNotice(const QString &from, const QString &to) {
+    return QStringLiteral("IP lookup: the answer of %1 points to %2, which was already asked; "
+                          "the answer of %1 is shown.")
+        .arg(from, to);
 }
 
 QByteArray IpLookup::RedirectNotice(Registry registry) {
@@ -80,6 +89,7 @@ void IpLookup::AddrscopeLookup(const QString &IP) {
 }
 
 void IpLookup::stopLookup() {
+    m_silence.stop();
     IPAnswer.clear();
     sckIPWhois.Close();
     setIdleInputs();
@@ -104,25 +114,43 @@ void IpLookup::startLookup() {
     AddToIpHistory(m_state.history, m_state.query);
     ++m_state.historyVersion;
     m_sentQuery = m_state.query.toUtf8() + QByteArrayLiteral("\r\n");
+    m_asked = {Registry(m_state.registry)};
     emit StateChanged();
     emit FocusRequested(Focus::SearchButton);
     // Last: a connect that fails at once reports through sckIPWhois_Error, which
     // ends the lookup; nothing may follow it here.
+    watchSilence();
     sckIPWhois.Connect(ServerFor(m_state.registry), m_port);
 }
 
 void IpLookup::sckIPWhois_Connect() {
     // The query line goes out in one write (RFC 3912: the query, then CR LF).
     sckIPWhois.SendData(m_sentQuery);
+    watchSilence();
 }
 
 void IpLookup::sckIPWhois_DataArrival(qint64) {
     IPAnswer.append(ExpandLineFeeds(sckIPWhois.GetData()));
-    if (IPAnswer.size() > AnswerLimit)
+    if (IPAnswer.size() > AnswerLimit) {
         endWithMessage(TooLargeMessage());
+        return;
+    }
+    watchSilence();
+}
+
+void IpLookup::watchSilence() {
+    if (m_idleTimeoutMs > 0)
+        m_silence.start(m_idleTimeoutMs);
+}
+
+void IpLookup::idleTimeout() {
+    if (!m_shared.IPLookupRunning)
+        return;
+    endWithMessage(WinsockErrorMessage(platform::Winsock::DescriptionOf(platform::Winsock::sckTimedout)));
 }
 
 void IpLookup::sckIPWhois_Close() {
+    m_silence.stop();
     sckIPWhois.Close();
     if (m_beep)
         m_beep();
@@ -130,10 +158,19 @@ void IpLookup::sckIPWhois_Close() {
         m_shared.RestorePointer();
     const auto next =
         RedirectAfterAnswer(IPAnswer, sckIPWhois.RemoteHost(), m_servers.ApnicServer, m_servers.RipeServer);
-    if (next) {
+    if (next && !m_asked.contains(*next)) {
         redirectTo(*next);
         return;
     }
+    if (next && m_log) {
+        const QStringList &names = m_state.registries;
+        m_log->AddLogEntry(PointerBackNotice(names.value(m_state.registry), names.value(int(*next))));
+    }
+    showAnswer();
+}
+
+// The lookup ends with the current server's answer in the result box.
+void IpLookup::showAnswer() {
     setResult(IPAnswer);
     IPAnswer.clear();
     setIdleInputs();
@@ -150,7 +187,9 @@ void IpLookup::redirectTo(Registry registry) {
     setRegistry(int(registry));
     setResult(RedirectNotice(registry));
     IPAnswer.clear();
+    m_asked.append(registry);
     emit StateChanged();
+    watchSilence();
     // Last, as in startLookup: a connect that fails at once ends the lookup
     // through sckIPWhois_Error with its message, so the tab never stays busy.
     sckIPWhois.Connect(ServerFor(int(registry)), m_port);
@@ -161,6 +200,7 @@ void IpLookup::sckIPWhois_Error(int, const QString &description) {
 }
 
 void IpLookup::endWithMessage(const QString &text) {
+    m_silence.stop();
     sckIPWhois.Close();
     m_shared.RestorePointer();
     m_prompter.Tell(text, platform::Prompter::Icon::Exclamation);

@@ -1,26 +1,29 @@
 #pragma once
 
-#include "main/iplookup/IpAnswerRules.h"
 #include "main/common/ServerSettings.h"
 #include "main/common/SharedState.h"
+#include "main/iplookup/IpAnswerRules.h"
+#include "main/lookup/ExtensionChoosers.h"
 #include "platform/Prompter.h"
 #include "platform/Winsock.h"
-#include "main/lookup/ExtensionChoosers.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
+
+class StatusLog;
 
 // What the IP Lookup tab shows, as the engine keeps it. A view copies its widgets
 // into this before the engine handles a click (see IpLookup::SetViewReader) and
 // copies it back on StateChanged.
 struct IpLookupState {
-    QString query;                               // txtIn2's text
-    QStringList history;                         // txtIn2's list, newest first
-    QStringList registries = ExtensionChoosers::Combo3Items();    // Combo3's items
+    QString query;                                             // txtIn2's text
+    QStringList history;                                       // txtIn2's list, newest first
+    QStringList registries = ExtensionChoosers::Combo3Items(); // Combo3's items
     int registry = 0;                            // Combo3's selected item: the registry being asked
     QByteArray result;                           // txtResult2: the answer or a redirect notice, as bytes
     QString caption = QStringLiteral("&Search"); // cmdSearch2's caption
@@ -40,8 +43,10 @@ struct IpLookupState {
 
 // The IP lookup: the query goes to ARIN's WHOIS server (RFC 3912 exchange on port
 // 43) and is sent again to APNIC or RIPE when an answer points there; the last
-// server's answer is shown. Needs no widget: the IP Lookup tab and tarnlook-cli
-// drive it.
+// server's answer is shown. Each registry is asked at most once per lookup: an
+// answer pointing back to a registry already asked is shown, with a notice on the
+// status log. A server silent for a minute ends the lookup with a message. Needs no
+// widget: the IP Lookup tab and tarnlook-cli drive it.
 class IpLookup final : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +70,12 @@ public:
     void SetTabSelector(std::function<void()> selectTab) { m_selectTab = std::move(selectTab); }
     // Tests reach fake servers on another port than 43 through this.
     void SetWhoisPort(quint16 port) { m_port = port; }
+    // A server silent this long (connecting or answering) ends the lookup with the
+    // socket error message for a timed-out connection; 0 waits for ever.
+    void SetIdleTimeout(int milliseconds) { m_idleTimeoutMs = milliseconds; }
+    int IdleTimeout() const { return m_idleTimeoutMs; }
+    // Where the notice of a pointer back to a registry already asked goes (may be null).
+    void SetStatusLog(StatusLog *log) { m_log = log; }
 
     // Starts a lookup, or stops the running one when the button does not read "&Search".
     void cmdSearch2_Click();
@@ -83,6 +94,7 @@ public:
         return QStringLiteral("The answer is larger than 8 MB; the lookup was stopped.");
     }
     static QByteArray RedirectNotice(Registry registry);
+    static QString PointerBackNotice(const QString &from, const QString &to);
 
 signals:
     void StateChanged();
@@ -99,6 +111,9 @@ private:
     void startLookup();
     void redirectTo(Registry registry);
     void endWithMessage(const QString &text);
+    void showAnswer();
+    void watchSilence();
+    void idleTimeout();
 
     void setCaption(const QString &caption);
     void setRegistry(int registry);
@@ -112,6 +127,10 @@ private:
     std::function<void(IpLookupState &)> m_readView;
     std::function<void()> m_selectTab;
     quint16 m_port = ServerSettings::WhoisPort;
+    int m_idleTimeoutMs = 60000;
+    StatusLog *m_log = nullptr;
+    QTimer m_silence;
+    QList<Registry> m_asked; // the registries asked in this lookup, in order
 
     platform::Winsock sckIPWhois;
     IpLookupState m_state;

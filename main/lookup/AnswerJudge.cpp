@@ -6,3 +6,55 @@ bool AnswerSaysNotRegistered(const QByteArray &answer, const QString &marker) {
     const bool found = QString::fromLatin1(answer).contains(text, Qt::CaseInsensitive);
     return inverted ? !found : found;
 }
+
+const QStringList &RefusalWordings() {
+    // Each line names the server whose captured answer holds the wording. Wordings
+    // are plain ASCII, so they match an answer read one byte per character.
+    static const QStringList wordings = {
+        // Rate limits
+        QStringLiteral("Too many requests"),                // AFNIC (fr, pm, re, tf)
+        QStringLiteral("access control limit reached"),     // DENIC
+        QStringLiteral("exceeded your quota"),              // registrars (MarkMonitor)
+        QStringLiteral("quota exceeded"),                   // Red Cientifica Peruana (pe)
+        QStringLiteral("query quota for"),                  // Nominet (uk): "... has been exceeded"
+        QStringLiteral("Still in grace period, wait"),      // EURid (eu)
+        QStringLiteral("Excessive querying, grace period"), // RESTENA (lu)
+        QStringLiteral("Maximum query rate reached"),       // RESTENA (lu)
+        QStringLiteral("440 Request Denied"),               // InternetNZ (nz)
+        // Extensions the server no longer serves
+        QStringLiteral("TLD is not supported"),                     // Identity Digital (info, pro, travel)
+        QStringLiteral("not supported by this registry interface"), // Uniregistry
+        QStringLiteral("Server can't process your request"),        // CoCCA (af, as, cx, gs, ki, ...)
+        // Clients the server refuses
+        QStringLiteral("Requests of this client are not permitted"), // SWITCH (ch, li)
+        QStringLiteral("access denied"),
+        QStringLiteral("usage restrictions applied"), // CIRA (ca)
+        QStringLiteral("Invalid domain name"),        // ax, to every name asked
+        QStringLiteral("OK! You win"),                // kg, to every name asked
+        // Outages
+        QStringLiteral("Whois database is currently down"), // Verisign (com, net)
+        QStringLiteral("Error: service unavailable"),       // sm
+    };
+    return wordings;
+}
+
+QString RefusalIn(const QByteArray &answer) {
+    const QString text = QString::fromLatin1(answer);
+    for (const QString &wording : RefusalWordings())
+        if (text.contains(wording, Qt::CaseInsensitive))
+            return wording;
+    return QString();
+}
+
+bool AnswerIsBlank(const QByteArray &answer) {
+    for (const char c : answer)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    return true;
+}
+
+AnswerVerdict JudgeAnswer(const QByteArray &answer, const QString &marker) {
+    if (AnswerIsBlank(answer) || !RefusalIn(answer).isEmpty())
+        return AnswerVerdict::NoVerdict;
+    return AnswerSaysNotRegistered(answer, marker) ? AnswerVerdict::NotRegistered : AnswerVerdict::Registered;
+}

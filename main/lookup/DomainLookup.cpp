@@ -30,6 +30,9 @@ bool containsNoMatch(const QByteArray &answer) {
     return answer.toLower().contains("no match");
 }
 
+const QByteArray kInvalidAnswerText =
+    "Error searching domain. Whois information is invalid. Here is what the server did return:\r\n";
+
 } // namespace
 
 DomainLookup::DomainLookup(const ExtensionTable &table, const ServerSettings &servers, SharedState &shared,
@@ -250,15 +253,19 @@ void DomainLookup::sckWhois_Close() {
             return;
         }
     }
+    if (AnswerIsBlank(WhoisAnswer)) {
+        log(QStringLiteral("Closed TLD socket."));
+        endWithMessage(sckWhois, NoAnswerMessage());
+        return;
+    }
     beginAnsweredClose(sckWhois, QStringLiteral("Closed TLD socket."), true);
     if (!ReferralPhase) {
-        if (containsNoMatch(WhoisAnswer))
+        // A registry that declines to answer says nothing about the name, whatever
+        // else its text holds.
+        if (containsNoMatch(WhoisAnswer) && RefusalIn(WhoisAnswer).isEmpty())
             setResult(NotRegisteredText().toLatin1());
         else
-            setResult(
-                "Error searching domain. Whois information is invalid. Here is what the server did return:"
-                "\r\n" +
-                WhoisAnswer);
+            setResult(kInvalidAnswerText + WhoisAnswer);
     }
     finishAnsweredClose();
 }
@@ -283,11 +290,23 @@ void DomainLookup::sckIntlWhois_DataArrival() {
 }
 
 void DomainLookup::sckIntlWhois_Close() {
+    if (AnswerIsBlank(WhoisAnswer)) {
+        log(QStringLiteral("Closed the International TLD socket."));
+        endWithMessage(sckIntlWhois, NoAnswerMessage());
+        return;
+    }
     beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the International TLD socket."), false);
-    if (AnswerSaysNotRegistered(WhoisAnswer, m_marker))
+    switch (JudgeAnswer(WhoisAnswer, m_marker)) {
+    case AnswerVerdict::NotRegistered:
         setResult(NotRegisteredText().toLatin1());
-    else
+        break;
+    case AnswerVerdict::Registered:
         setResult(WhoisAnswer);
+        break;
+    case AnswerVerdict::NoVerdict: // the server declined to answer: show what it said
+        setResult(kInvalidAnswerText + WhoisAnswer);
+        break;
+    }
     finishAnsweredClose();
 }
 
@@ -327,6 +346,13 @@ bool DomainLookup::answerTooLarge(Winsock &socket) {
                    QStringLiteral("The server's answer is larger than %1 bytes. The search has ended.")
                        .arg(m_options.maxAnswerBytes));
     return true;
+}
+
+void DomainLookup::StopAfterDeadline() {
+    if (!m_inProgress)
+        return;
+    m_state.caption = kStopCaption;
+    stop();
 }
 
 void DomainLookup::idleTimeout() {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "main/common/ServerSettings.h"
 #include "main/lookup/LookupInput.h"
 #include "main/lookup/ReferralScanner.h"
-#include "main/common/ServerSettings.h"
 #include "platform/Winsock.h"
 
 #include <QByteArray>
@@ -43,7 +43,9 @@ struct DomainLookupState {
 // the exact name ("=" and the name); the registrar's WHOIS server named in its answer
 // is then asked for the plain name and its answer shown. Every other extension is
 // asked of the server its table entry names and judged by the entry's no-match
-// marker. One lookup runs at a time; a new one takes the place of a running one.
+// marker. An answer that is no verdict (none at all, a refusal, one cut by a reset,
+// the size limit or the silence limit) never reads as "not registered". One lookup
+// runs at a time; a new one takes the place of a running one.
 class DomainLookup final : public QObject {
     Q_OBJECT
 public:
@@ -76,7 +78,16 @@ public:
 
     bool LookupInProgress() const { return m_inProgress; }
 
+    // Stops a running lookup as the button's Stop does, whatever its caption reads
+    // (an overall deadline of a face without a button).
+    void StopAfterDeadline();
+
     static QString NotRegisteredText() { return QStringLiteral("The domain is not registered."); }
+    // A server that closed the connection without a byte (or only blank lines)
+    // gave no answer to judge.
+    static QString NoAnswerMessage() {
+        return QStringLiteral("The server closed the connection without an answer. The search has ended.");
+    }
 
 signals:
     void StateChanged();

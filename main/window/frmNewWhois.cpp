@@ -132,6 +132,7 @@ void frmNewWhois::BindSubsystems() {
             [this](int tab) { m_whoisTab->TabShown(tab == MainTabs::WhoisLookupTab); });
 
     m_ipLookup = std::make_unique<IpLookup>(*m_setup.prompter, m_shared, m_setup.servers, beep);
+    m_ipLookup->SetStatusLog(&m_log);
     m_ipTab = std::make_unique<IpLookupTab>(
         IpLookupTabWidgets{m_tabs.txtIn2, m_tabs.cmdSearch2, m_tabs.Combo3, m_tabs.txtResult2}, *m_ipLookup,
         setCancel);

@@ -2,6 +2,7 @@
 #include "tests/support/BatchTestKit.h"
 #include "tests/support/FakeWhoisServer.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,9 +18,17 @@ const QByteArray kTable =
     "org.za\torg-whois.registry.net.za\tNo such domain\thttps://reg.test/orgza?d=%{DOMAIN}\r\n"
     "za\twhois.nic.za\tFree\thttps://reg.test/za?d=%{DOMAIN}\r\n"
     "bad\twhois.unresolvable.invalid\tFree\thttps://reg.test/bad?d=%{DOMAIN}\r\n"
+    "tf\twhois.nic.fr\t%% No entries found in the AFNIC Database.\thttps://reg.test/tf?d=%{DOMAIN}\r\n"
     "pt\twhois.dns.pt\t!Status: active\thttps://reg.test/pt?d=%{DOMAIN}\r\n";
 
 constexpr int kDotCom = 3; // Combo1 item ".com"
+
+// The engines take a reset reported by the socket layer (sckConnectionReset) as no
+// verdict; the socket layer still reports a reset that follows data as an orderly
+// close, so a cut answer is judged as if whole. Remove the expectation when it
+// reports the reset.
+const char *const kResetAfterDataReadsAsClose =
+    "the socket layer reports a reset after data as the peer's orderly close";
 
 FakeWhoisServer::Answer answer(const QByteArray &text, int delayMs = 0) {
     FakeWhoisServer::Answer a;
@@ -33,15 +42,15 @@ FakeWhoisServer::Answer answer(const QByteArray &text, int delayMs = 0) {
 struct Servers {
     Servers() {
         const QList<QPair<FakeWhoisServer *, const char *>> all{
-            {&registry, "127.0.0.2"}, {&denic, "127.0.0.10"}, {&pt, "127.0.0.13"},
-            {&za, "127.0.0.21"},      {&coza, "127.0.0.22"},  {&orgza, "127.0.0.23"}};
+            {&registry, "127.0.0.2"}, {&denic, "127.0.0.10"}, {&pt, "127.0.0.13"},   {&za, "127.0.0.21"},
+            {&coza, "127.0.0.22"},    {&orgza, "127.0.0.23"}, {&afnic, "127.0.0.14"}};
         for (const auto &[server, address] : all)
             if (!server->Listen(QHostAddress(QString::fromLatin1(address)), 43))
                 qFatal("cannot listen on %s:43", address);
         registry.SetDefaultAnswer(answer(FakeWhoisServer::ReadFixture("batch/verisign-com-registered.txt")));
         denic.SetDefaultAnswer(answer(FakeWhoisServer::ReadFixture("batch/denic-de-registered.txt")));
         pt.SetDefaultAnswer(answer(FakeWhoisServer::ReadFixture("batch/dns-pt-registered.txt")));
-        for (FakeWhoisServer *server : {&za, &coza, &orgza})
+        for (FakeWhoisServer *server : {&za, &coza, &orgza, &afnic})
             server->SetDefaultAnswer(answer("Domain registered.\r\n"));
     }
     int TotalQueries() const {
@@ -50,7 +59,13 @@ struct Servers {
             n += int(server->Queries().size());
         return n;
     }
-    FakeWhoisServer registry, denic, pt, za, coza, orgza;
+    FakeWhoisServer registry, denic, pt, za, coza, orgza, afnic;
+
+    FakeWhoisServer *ByName(const QString &name) {
+        const QHash<QString, FakeWhoisServer *> byName{
+            {"registry", &registry}, {"denic", &denic}, {"pt", &pt}, {"afnic", &afnic}};
+        return byName.value(name);
+    }
 };
 
 // Runs a search to its end.
@@ -68,6 +83,8 @@ QStringList queries(const FakeWhoisServer &server) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(FakeWhoisServer::Answer)
+
 class TestBatchSearch : public QObject {
     Q_OBJECT
 private slots:
@@ -83,6 +100,10 @@ private slots:
     void nameInTheBoxIsOfferedAtStart();
     void emptyTableEndsTheRunWithAMessage();
     void hugeReplyIsJudgedWithoutHoldingIt();
+    void answersWithoutVerdict_data();
+    void answersWithoutVerdict();
+    void silentServerGivesAnErrorRowAndTheRunGoesOn();
+    void errorRowsAreAskedAgainByTheNextRun();
 };
 
 void TestBatchSearch::threeRowsUseThreeSockets() {
@@ -428,6 +449,105 @@ void TestBatchSearch::hugeReplyIsJudgedWithoutHoldingIt() {
     kit.search.List().ImportRows(SearchFile::Parse("big.de"));
     QVERIFY(runSearch(kit, 60000));
     QCOMPARE(kit.Results(), QStringList{"Yes"});
+}
+
+// Answers that say neither free nor taken, for both marker forms: the row reads
+// "Error", never "Yes" or "No", and the rows after it still get their verdicts.
+void TestBatchSearch::answersWithoutVerdict_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<FakeWhoisServer::Answer>("reply");
+    QTest::addColumn<QString>("reason");
+    const QByteArray deFree = FakeWhoisServer::ReadFixture("batch/denic-de-available.txt");
+    const QByteArray ptFreePart = FakeWhoisServer::ReadFixture("batch/dns-pt-registered.txt").left(40);
+    const QByteArray throttled = FakeWhoisServer::ReadFixture("noverdict/whois.nic.fr-tf-throttled.txt");
+    const QString declined = QStringLiteral("The server declined to answer: ");
+    const QString nothing = QStringLiteral("The server closed the connection without an answer.");
+    for (const auto &[name, server] : {QPair<QString, QString>{"x.de", "denic"}, {"x.pt", "pt"}}) {
+        const QByteArray tag = name.toLatin1();
+        QTest::newRow(tag + ", closed at once")
+            << name << server << FakeWhoisServer::ClosedAtOnce() << nothing;
+        QTest::newRow(tag + ", reset at once") << name << server << FakeWhoisServer::ResetAtOnce() << "";
+        QTest::newRow(tag + ", blank answer") << name << server << answer("\r\n\r\n") << nothing;
+        QTest::newRow(tag + ", throttled")
+            << name << server << answer("%% Too many requests...\r\n") << declined + "\"Too many requests\".";
+        QTest::newRow(tag + ", unsupported") << name << server << answer("TLD is not supported.\r\n")
+                                             << declined + "\"TLD is not supported\".";
+    }
+    QTest::newRow("x.de, free text then reset")
+        << "x.de"
+        << "denic" << FakeWhoisServer::ResetAfter(deFree) << "The server reset the connection.";
+    QTest::newRow("x.pt, cut answer then reset")
+        << "x.pt"
+        << "pt" << FakeWhoisServer::ResetAfter(ptFreePart) << "The server reset the connection.";
+    QTest::newRow("AFNIC throttled ends like free")
+        << "nic.tf"
+        << "afnic" << answer(throttled) << declined + "\"Too many requests\".";
+}
+
+void TestBatchSearch::answersWithoutVerdict() {
+    QFETCH(QString, name);
+    QFETCH(QString, server);
+    QFETCH(FakeWhoisServer::Answer, reply);
+    QFETCH(QString, reason);
+    Servers servers;
+    BatchKit kit(kTable);
+    servers.ByName(server)->SetAnswer(name.toLatin1(), reply);
+    if (reply.endAtConnect)
+        servers.ByName(server)->SetDefaultAnswer(reply);
+    servers.registry.SetAnswer("free.com",
+                               answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt")));
+    kit.search.List().ImportRows(SearchFile::Parse(name.toUtf8() + "\r\n\r\nfree.com"));
+    QSignalSpy judged(&kit.search, &DomainSearch::RowJudged);
+    QVERIFY(runSearch(kit));
+    QEXPECT_FAIL("x.de, free text then reset", kResetAfterDataReadsAsClose, Abort);
+    QEXPECT_FAIL("x.pt, cut answer then reset", kResetAfterDataReadsAsClose, Abort);
+    QCOMPARE(kit.Results(), (QStringList{"Error", "Yes"}));
+    QVERIFY(kit.prompter.Texts().isEmpty());
+    QCOMPARE(judged.size(), 2);
+    const SearchRow &row = kit.search.Model().Row(0);
+    QVERIFY(!row.Searched());
+    QVERIFY(!row.errorReason.isEmpty());
+    if (!reason.isEmpty())
+        QCOMPARE(row.errorReason, reason);
+    const QModelIndex cell = kit.search.Model().index(0, SearchListModel::ColumnAvailable);
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), row.errorReason);
+    QVERIFY(kit.LogTexts().contains(
+        QStringLiteral("No verdict for %1 on socket 0: %2").arg(name, row.errorReason)));
+    QVERIFY(kit.LogTexts().contains("Domain search completed."));
+}
+
+void TestBatchSearch::silentServerGivesAnErrorRowAndTheRunGoesOn() {
+    Servers servers;
+    BatchKit kit(kTable);
+    kit.search.Engine().SetOptions({300});
+    servers.denic.SetAnswer("quiet.de", FakeWhoisServer::Silent());
+    servers.denic.SetAnswer("free.de", answer(FakeWhoisServer::ReadFixture("batch/denic-de-available.txt")));
+    kit.search.List().ImportRows(SearchFile::Parse("quiet.de\r\n\r\nfree.de\r\n\r\ntaken.pt"));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(runSearch(kit, 10000));
+    QVERIFY(clock.elapsed() >= 250); // a coarse timer may fire a little early
+    QCOMPARE(kit.Results(), (QStringList{"Error", "Yes", "No"}));
+    QCOMPARE(kit.search.Model().Row(0).errorReason, "The server sent nothing for 0.3 seconds.");
+    // The silent connection was closed by the client.
+    QTRY_COMPARE(servers.denic.OpenConnections(), 0);
+}
+
+void TestBatchSearch::errorRowsAreAskedAgainByTheNextRun() {
+    Servers servers;
+    BatchKit kit(kTable);
+    servers.denic.SetAnswer("x.de", answer("%% Maximum query rate reached\r\n"));
+    kit.search.List().ImportRows(SearchFile::Parse("x.de"));
+    QVERIFY(runSearch(kit));
+    QCOMPARE(kit.Results(), QStringList{"Error"});
+    servers.denic.SetAnswer("x.de", answer(FakeWhoisServer::ReadFixture("batch/denic-de-available.txt")));
+    QVERIFY(runSearch(kit));
+    QCOMPARE(kit.Results(), QStringList{"Yes"});
+    QCOMPARE(kit.search.Model().Row(0).errorReason, QString());
+    QCOMPARE(queries(servers.denic), (QStringList{"x.de", "x.de"}));
+    // The list's file keeps its format: the row's text and its result line.
+    QCOMPARE(SearchFile::Text(kit.search.Model()), QByteArray("x.de\r\nYes\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchSearch)

@@ -3,6 +3,7 @@
 #include "tests/support/TestPaths.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,6 +69,8 @@ private slots:
     void namesOnATerminal();
     void usageErrors_data();
     void usageErrors();
+    void errorRowsAndExitStatus();
+    void rowsPrintedInOrderAsTheyAreDone();
 
 private:
     QStringList base() const {
@@ -294,6 +297,9 @@ void TestCheckCli::usageErrors_data() {
     QTest::newRow("unreadable --in") << QStringList{"--in", "/nonexistent/list.tl"} << 2;
     QTest::newRow("unknown option") << QStringList{"--frobnicate", "a"} << 2;
     QTest::newRow("missing table") << QStringList{"--data-dir", "/nonexistent", "a"} << 1;
+    for (const char *bad : {"nan", "inf", "0", "-1", "later"})
+        QTest::newRow(qPrintable(QStringLiteral("timeout '%1'").arg(QLatin1String(bad))))
+            << QStringList{"--timeout", QLatin1String(bad), "a"} << 2;
 }
 
 void TestCheckCli::usageErrors() {
@@ -303,6 +309,51 @@ void TestCheckCli::usageErrors() {
     QVERIFY(run.out.isEmpty());
     QVERIFY(!run.errLines.isEmpty());
     QCOMPARE(m_registry->ConnectionCount(), 0);
+}
+
+// Answers without a verdict print "Error" (both marker forms), the other rows their
+// verdicts, and the exit status is 1.
+void TestCheckCli::errorRowsAndExitStatus() {
+    m_denic->SetAnswer("busy.de", answer("%% Too many requests...\r\n%% Status: free\r\n"));
+    m_denic->SetAnswer("free.de", answer(FakeWhoisServer::ReadFixture("batch/denic-de-available.txt")));
+    m_pt->SetAnswer("gone.pt", answer("TLD is not supported.\r\n"));
+    m_pt->SetAnswer("empty.pt", answer(""));
+    const Run run = runCli(base() << "--log"
+                                  << "busy.de"
+                                  << "gone.pt"
+                                  << "empty.pt"
+                                  << "free.de");
+    QCOMPARE(run.out, "busy.de\tError\ngone.pt\tError\nempty.pt\tError\nfree.de\tYes\n");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.log.contains("No verdict for busy.de on socket 0: The server declined to answer: \"Too many "
+                             "requests\"."));
+    QVERIFY(run.log.contains(
+        "No verdict for empty.pt on socket 2: The server closed the connection without an answer."));
+    QVERIFY(run.log.contains("Domain search completed."));
+}
+
+// A silent server holds back only its own row and the rows after it; the deadline
+// stops the run and prints the rest as they stand.
+void TestCheckCli::rowsPrintedInOrderAsTheyAreDone() {
+    FakeWhoisServer::Answer quiet = answer("");
+    quiet.closeAfter = false;
+    m_denic->SetAnswer("quiet.de", quiet);
+    QProcess cli;
+    cli.start(TestPaths::BinDir() + QStringLiteral("/tarnlook-cli"), base() << "--timeout"
+                                                                            << "3"
+                                                                            << "a.de"
+                                                                            << "quiet.de"
+                                                                            << "b.de");
+    QVERIFY(cli.waitForStarted());
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += cli.readAllStandardOutput()).contains("a.de\tNo\n"), 2500);
+    QVERIFY2(!out.contains("b.de"), out.constData());
+    QCOMPARE(cli.state(), QProcess::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(cli.state() == QProcess::NotRunning, 10000);
+    out += cli.readAllStandardOutput();
+    QCOMPARE(out, QByteArray("a.de\tNo\nquiet.de\t\nb.de\tNo\n"));
+    QCOMPARE(cli.exitCode(), 1);
+    QCOMPARE(cli.readAllStandardError(), QByteArray("The search had not ended after 3 s and was stopped.\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCheckCli)

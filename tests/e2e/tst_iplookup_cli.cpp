@@ -19,6 +19,7 @@ private slots:
     void controlCharactersAreNeverSent_data();
     void controlCharactersAreNeverSent();
     void answerOnATerminal();
+    void pingPongEndsWithTheLastAnswer();
     void usage_data();
     void usage();
 };
@@ -202,6 +203,26 @@ void TestIpLookupCli::answerOnATerminal() {
     QCOMPARE(piped.out, hostile);
 }
 
+// ARIN points to RIPE, RIPE's answer names APNIC, APNIC's answer points back to
+// RIPE: each registry is asked once, and APNIC's answer is shown with a notice.
+void TestIpLookupCli::pingPongEndsWithTheLastAnswer() {
+    const QByteArray apnicBack =
+        fixture(QStringLiteral("apnic-answer.txt")) + "ReferralServer:  whois://whois.ripe.net\n";
+    arin->SetDefaultAnswer({fixture(QStringLiteral("arin-referral-ripe-two-blanks.txt"))});
+    ripe->SetDefaultAnswer({fixture(QStringLiteral("ripe-answer-names-apnic.txt"))});
+    apnic->SetDefaultAnswer({apnicBack});
+    const Run run = runCli({QStringLiteral("--log"), QStringLiteral("130.66.76.222")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, apnicBack);
+    QVERIFY2(
+        run.err.contains("IP lookup: the answer of APNIC points to RIPE, which was already asked; the answer "
+                         "of APNIC is shown.\n"),
+        run.err.constData());
+    QCOMPARE(arin->ConnectionCount(), 1);
+    QCOMPARE(ripe->ConnectionCount(), 1);
+    QCOMPARE(apnic->ConnectionCount(), 1);
+}
+
 void TestIpLookupCli::usage_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
@@ -211,6 +232,9 @@ void TestIpLookupCli::usage_data() {
     QTest::newRow("unknown option") << QStringList{"--ext", ".com", "192.0.2.7"} << 2 << QByteArray();
     QTest::newRow("timeout not a number")
         << QStringList{"--timeout", "soon", "192.0.2.7"} << 2 << QByteArray();
+    for (const char *bad : {"nan", "inf", "-inf", "0", "-1", "", "1e9"})
+        QTest::newRow(qPrintable(QStringLiteral("timeout '%1'").arg(QLatin1String(bad))))
+            << QStringList{"--timeout", QLatin1String(bad), "192.0.2.7"} << 2 << QByteArray();
     QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("usage: tarnlook-cli ip ");
     QTest::newRow("--version") << QStringList{"--version"} << 0 << QByteArray("tarnlook-cli ");
 }

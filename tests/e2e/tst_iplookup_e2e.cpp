@@ -29,6 +29,8 @@ private slots:
     void connectFailingAtOnce_data();
     void connectFailingAtOnce();
     void hugeAnswerEndsWithMessage();
+    void silentServerEndsWithMessage_data();
+    void silentServerEndsWithMessage();
 };
 
 namespace {
@@ -383,6 +385,37 @@ void TestIpLookupE2e::hugeAnswerEndsWithMessage() {
     QCOMPARE(h.engine.State().result, QByteArray());
     QCOMPARE(h.beeps, 0);
     QTRY_COMPARE(arin->OpenConnections(), 0);
+}
+
+// A server that accepts the query and then says nothing, at the first registry or
+// after a redirect, ends the lookup with the timed-out message; the default limit is
+// a minute, a test sets a short one.
+void TestIpLookupE2e::silentServerEndsWithMessage_data() {
+    QTest::addColumn<bool>("afterRedirect");
+    QTest::newRow("ARIN silent") << false;
+    QTest::newRow("RIPE silent after ARIN's pointer") << true;
+}
+
+void TestIpLookupE2e::silentServerEndsWithMessage() {
+    QFETCH(bool, afterRedirect);
+    FakeWhoisServer::Answer quiet = FakeWhoisServer::Silent();
+    quiet.text = "% partial answer\n"; // a first piece, then silence
+    if (afterRedirect) {
+        arin->SetDefaultAnswer({fixture(QStringLiteral("arin-referral-ripe-two-blanks.txt"))});
+        ripe->SetDefaultAnswer(quiet);
+    } else {
+        arin->SetDefaultAnswer(quiet);
+    }
+    Harness h;
+    QCOMPARE(h.engine.IdleTimeout(), 60000);
+    h.engine.SetIdleTimeout(300);
+    h.Search(QStringLiteral("130.66.76.222"));
+    QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 5000);
+    QCOMPARE(h.prompter.Texts(),
+             QStringList{QStringLiteral("The following Winsock error occurred: Connection timed out")});
+    checkIdle(h);
+    QTRY_COMPARE(arin->OpenConnections(), 0);
+    QTRY_COMPARE(ripe->OpenConnections(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestIpLookupE2e)

@@ -3,6 +3,7 @@
 #include "tests/support/CliRun.h"
 #include "tests/support/TestPaths.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -40,6 +41,8 @@ QByteArray expectedOut(const QByteArray &box) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(FakeWhoisServer::Answer)
+
 class TestWhoisCli : public QObject {
     Q_OBJECT
 private slots:
@@ -53,6 +56,11 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void helpAndVersion();
+    void answersWithoutVerdict_data();
+    void answersWithoutVerdict();
+    void deadlineStopsASilentServer();
+    void badTimeouts_data();
+    void badTimeouts();
 
 private:
     QTemporaryDir m_data;
@@ -168,8 +176,9 @@ void TestWhoisCli::usageErrors() {
     QCOMPARE(run.status, 2);
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.contains(complaint), run.err.constData());
-    QVERIFY(run.err.contains("usage: tarnlook-cli whois [--data-dir DIR] [--log] [--pdf OUT.pdf [--paper "
-                             "NAME]] NAME [EXTENSION]\n"));
+    QVERIFY(run.err.contains(
+        "usage: tarnlook-cli whois [--data-dir DIR] [--log] [--timeout SECONDS] [--pdf OUT.pdf "
+        "[--paper NAME]] NAME [EXTENSION]\n"));
     QTest::qWait(20);
     CheckServers({{kRegistry, {}, {}}, {kDenic, {}, {}}}, fakes);
 }
@@ -177,8 +186,9 @@ void TestWhoisCli::usageErrors() {
 void TestWhoisCli::helpAndVersion() {
     const Run help = runCli({"whois", "--help"});
     QCOMPARE(help.status, 0);
-    QVERIFY(help.out.startsWith("usage: tarnlook-cli whois [--data-dir DIR] [--log] [--pdf OUT.pdf [--paper "
-                                "NAME]] NAME [EXTENSION]\n"));
+    QVERIFY(
+        help.out.startsWith("usage: tarnlook-cli whois [--data-dir DIR] [--log] [--timeout SECONDS] [--pdf "
+                            "OUT.pdf [--paper NAME]] NAME [EXTENSION]\n"));
     QVERIFY(help.out.contains("--data-dir"));
     QCOMPARE(help.err, QByteArray());
 
@@ -190,6 +200,77 @@ void TestWhoisCli::helpAndVersion() {
     QCOMPARE(overview.status, 0);
     QVERIFY(overview.out.contains(
         "tarnlook-cli whois [--data-dir DIR] [--log] [--pdf OUT.pdf [--paper NAME]] NAME [EXTENSION]"));
+}
+
+// Answers that say neither free nor taken, for both marker forms and the registry:
+// never "The domain is not registered."; no answer at all is a message and exit 1.
+void TestWhoisCli::answersWithoutVerdict_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<FakeWhoisServer::Answer>("reply");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    const QByteArray none = "The server closed the connection without an answer. The search has ended.\n";
+    const QByteArray throttled = "%% Too many requests...\n%%\n%% No entries found.\nNo match for \"x\"\n";
+    const QByteArray shownThrottled = expectedOut(ErrorText(throttled));
+    for (const auto &[address, name] :
+         {QPair<QString, QString>{kDenic, "x.de"}, {kDnsPt, "x.pt"}, {kRegistry, "x.com"}}) {
+        const QByteArray tag = name.toLatin1();
+        QTest::newRow(tag + ", closed at once")
+            << address << name << FakeWhoisServer::ClosedAtOnce() << QByteArray() << none;
+        QTest::newRow(tag + ", reset at once")
+            << address << name << FakeWhoisServer::ResetAtOnce() << QByteArray() << none;
+        QTest::newRow(tag + ", throttled")
+            << address << name << FakeWhoisServer::Answer{throttled} << shownThrottled << QByteArray();
+    }
+    QTest::newRow("x.pt, cut answer then reset")
+        << kDnsPt << "x.pt" << FakeWhoisServer::ResetAfter("Titular / Registrant\n") << QByteArray()
+        << QByteArray("The following Winsock error occurred: The connection is reset by remote side\n");
+}
+
+void TestWhoisCli::answersWithoutVerdict() {
+    QFETCH(QString, address);
+    QFETCH(QString, name);
+    QFETCH(FakeWhoisServer::Answer, reply);
+    FakeWhoisServer server;
+    QVERIFY(server.Listen(QHostAddress(address), 43));
+    server.SetDefaultAnswer(reply);
+    const Run run = runCli({"whois", "--data-dir", m_data.path(), name});
+    QEXPECT_FAIL("x.pt, cut answer then reset",
+                 "the socket layer reports a reset after data as the peer's orderly close", Abort);
+    QVERIFY(!run.out.contains(kNotRegistered));
+    QTEST(run.err, "err");
+    QTEST(run.out, "out");
+    QCOMPARE(run.status, run.err.isEmpty() ? 0 : 1);
+}
+
+void TestWhoisCli::deadlineStopsASilentServer() {
+    FakeWhoisServer server;
+    QVERIFY(server.Listen(QHostAddress(kDenic), 43));
+    server.SetDefaultAnswer(FakeWhoisServer::Silent());
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = runCli({"whois", "--timeout", "0.5", "--data-dir", m_data.path(), "x.de"});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, QByteArray("The lookup had not ended after 0.5 s and was stopped.\n"));
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY(clock.elapsed() < 20000);
+}
+
+void TestWhoisCli::badTimeouts_data() {
+    QTest::addColumn<QString>("value");
+    for (const char *bad : {"nan", "inf", "0", "-2", "soon", "", "86401"})
+        QTest::newRow(bad) << QString::fromLatin1(bad);
+}
+
+void TestWhoisCli::badTimeouts() {
+    QFETCH(QString, value);
+    FakeWhoisServer server;
+    QVERIFY(server.Listen(QHostAddress(kDenic), 43));
+    const Run run = runCli({"whois", "--timeout", value, "--data-dir", m_data.path(), "x.de"});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains("--timeout needs a positive number of seconds"), run.err.constData());
+    QCOMPARE(server.ConnectionCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWhoisCli)

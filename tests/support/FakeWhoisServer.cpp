@@ -8,15 +8,21 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 FakeWhoisServer::FakeWhoisServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this)) {
     connect(m_server, &QTcpServer::newConnection, this, &FakeWhoisServer::onNewConnection);
 }
 
 FakeWhoisServer::~FakeWhoisServer() = default;
 
-bool FakeWhoisServer::Listen(const QHostAddress &address, quint16 port) { return m_server->listen(address, port); }
+bool FakeWhoisServer::Listen(const QHostAddress &address, quint16 port) {
+    return m_server->listen(address, port);
+}
 
-quint16 FakeWhoisServer::Port() const { return m_server->serverPort(); }
+quint16 FakeWhoisServer::Port() const {
+    return m_server->serverPort();
+}
 
 QByteArray FakeWhoisServer::ReadFixture(const QString &relativePath) {
     QFile file(TestPaths::Fixture(relativePath));
@@ -24,6 +30,48 @@ QByteArray FakeWhoisServer::ReadFixture(const QString &relativePath) {
         qFatal("missing fixture %s", qPrintable(relativePath));
     return file.readAll();
 }
+
+FakeWhoisServer::Answer FakeWhoisServer::Silent() {
+    Answer a;
+    a.closeAfter = false;
+    return a;
+}
+
+FakeWhoisServer::Answer FakeWhoisServer::ClosedAtOnce() {
+    Answer a;
+    a.endAtConnect = true;
+    return a;
+}
+
+FakeWhoisServer::Answer FakeWhoisServer::ResetAtOnce() {
+    Answer a;
+    a.endAtConnect = true;
+    a.resetAfter = true;
+    return a;
+}
+
+FakeWhoisServer::Answer FakeWhoisServer::ResetAfter(const QByteArray &text) {
+    Answer a;
+    a.text = text;
+    a.resetAfter = true;
+    return a;
+}
+
+namespace {
+
+// Ends the connection as the answer says: an orderly close (FIN), or a reset (RST)
+// by closing with a zero linger time.
+void endConnection(QTcpSocket *socket, const FakeWhoisServer::Answer &reply) {
+    if (reply.resetAfter) {
+        const linger hard{1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        socket->abort();
+    } else {
+        socket->disconnectFromHost();
+    }
+}
+
+} // namespace
 
 void FakeWhoisServer::onNewConnection() {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
@@ -36,6 +84,11 @@ void FakeWhoisServer::onNewConnection() {
             --m_open;
             socket->deleteLater();
         });
+        // A server that ends every connection at once does so for every query.
+        if (m_default.endAtConnect && m_answers.isEmpty()) {
+            endConnection(socket, m_default);
+            continue;
+        }
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, index, answered] {
             m_received[index].append(socket->readAll());
             const QByteArray &bytes = m_received.at(index);
@@ -66,7 +119,10 @@ void writeFrom(QPointer<QTcpSocket> socket, const FakeWhoisServer::Answer &reply
     }
     const qsizetype next = offset + size;
     if (next < reply.text.size())
-        QTimer::singleShot(reply.pieceDelayMs, socket, [socket, reply, next] { writeFrom(socket, reply, next); });
+        QTimer::singleShot(reply.pieceDelayMs, socket,
+                           [socket, reply, next] { writeFrom(socket, reply, next); });
+    else if (reply.resetAfter) // once the client has read the text
+        QTimer::singleShot(50, socket, [socket, reply] { endConnection(socket, reply); });
     else if (reply.closeAfter)
         socket->disconnectFromHost();
 }
@@ -75,6 +131,10 @@ void writeFrom(QPointer<QTcpSocket> socket, const FakeWhoisServer::Answer &reply
 
 void FakeWhoisServer::answer(QTcpSocket *socket, const QByteArray &query) {
     const Answer reply = m_answers.value(query, m_default);
+    if (reply.endAtConnect) { // the query came before this connection could be ended
+        endConnection(socket, reply);
+        return;
+    }
     QPointer<QTcpSocket> guarded(socket);
     QTimer::singleShot(reply.replyDelayMs, socket, [guarded, reply] { writeFrom(guarded, reply, 0); });
 }

@@ -12,7 +12,8 @@ class QTcpSocket;
 
 // A WHOIS server for tests (RFC 3912): reads one query line ending in CR LF, writes
 // the answer chosen for it and closes the connection. Answers can be cut into small
-// pieces, delayed, or left open forever, to show how clients cope with real timing.
+// pieces, delayed, left open forever, or ended by a reset, to show how clients cope
+// with real timing and hostile servers.
 class FakeWhoisServer final : public QObject {
     Q_OBJECT
 public:
@@ -22,9 +23,23 @@ public:
         int pieceDelayMs = 0; // pause between pieces
         int replyDelayMs = 0; // pause between the query and the first byte
         bool closeAfter = true;
+        // Hostile endings: reset the connection (SO_LINGER 0, so the close sends
+        // RST) in place of the orderly close after the text; end the connection
+        // without a byte (closed or reset, as resetAfter says): as soon as it comes
+        // when this is the default answer and no other is set, else once its query
+        // is read.
+        bool resetAfter = false;
+        bool endAtConnect = false;
     };
 
     explicit FakeWhoisServer(QObject *parent = nullptr);
+
+    // Answers that serve hostile tests: silent for ever, closed at once, reset at
+    // once, the text followed by a reset.
+    static Answer Silent();
+    static Answer ClosedAtOnce();
+    static Answer ResetAtOnce();
+    static Answer ResetAfter(const QByteArray &text);
     ~FakeWhoisServer() override;
 
     // Listens on address:port (port 43 inside the test's network namespace).

@@ -128,6 +128,11 @@ void TestBatchLogic::markerScanMatchesWholeAnswer_data() {
     QTest::newRow("latin-1 letters") << QByteArray("DOMINIO NON TROVATO \xC9T\xC9")
                                      << QString::fromLatin1("non trovato \xE9t\xE9");
     QTest::newRow("near miss") << QByteArray("Status: fre Status: freX") << "Status: free";
+    QTest::newRow("throttled, ends like free")
+        << QByteArray("%% Too many requests...\n%%\n%% No entries found in the AFNIC Database.\n")
+        << "%% No entries found in the AFNIC Database.";
+    QTest::newRow("refusal, inverted marker") << QByteArray("TLD is not supported.\r\n") << "!Domain Name:";
+    QTest::newRow("blank answer") << QByteArray(" \r\n\r\n") << "!Status: active";
 }
 
 // Cut the answer at every possible place and at random places: the verdict must be
@@ -142,12 +147,14 @@ void TestBatchLogic::markerScanMatchesWholeAnswer() {
         scan.Feed(answer.left(cut));
         scan.Feed(answer.mid(cut));
         QCOMPARE(scan.SaysNotRegistered(), expected);
+        QCOMPARE(scan.Verdict(), JudgeAnswer(answer, marker));
     }
     MarkerScan scan;
     scan.Reset(marker);
     for (const char byte : answer)
         scan.Feed(QByteArray(1, byte));
     QCOMPARE(scan.SaysNotRegistered(), expected);
+    QCOMPARE(scan.Verdict(), JudgeAnswer(answer, marker));
     QCOMPARE(scan.BytesRead(), answer.size());
 }
 
