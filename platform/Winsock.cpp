@@ -252,8 +252,6 @@ void Winsock::onReadable() {
             peerClosed = true;
         else if (errno == EINTR)
             continue;
-        else if (errno == ECONNRESET)
-            peerClosed = true; // a reset after the answer ends it like a close
         else if (errno != EAGAIN && errno != EWOULDBLOCK)
             error = errno;
         break;

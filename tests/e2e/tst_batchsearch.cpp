@@ -27,8 +27,6 @@ constexpr int kDotCom = 3; // Combo1 item ".com"
 // verdict; the socket layer still reports a reset that follows data as an orderly
 // close, so a cut answer is judged as if whole. Remove the expectation when it
 // reports the reset.
-const char *const kResetAfterDataReadsAsClose =
-    "the socket layer reports a reset after data as the peer's orderly close";
 
 FakeWhoisServer::Answer answer(const QByteArray &text, int delayMs = 0) {
     FakeWhoisServer::Answer a;
@@ -500,8 +498,6 @@ void TestBatchSearch::answersWithoutVerdict() {
     kit.search.List().ImportRows(SearchFile::Parse(name.toUtf8() + "\r\n\r\nfree.com"));
     QSignalSpy judged(&kit.search, &DomainSearch::RowJudged);
     QVERIFY(runSearch(kit));
-    QEXPECT_FAIL("x.de, free text then reset", kResetAfterDataReadsAsClose, Abort);
-    QEXPECT_FAIL("x.pt, cut answer then reset", kResetAfterDataReadsAsClose, Abort);
     QCOMPARE(kit.Results(), (QStringList{"Error", "Yes"}));
     QVERIFY(kit.prompter.Texts().isEmpty());
     QCOMPARE(judged.size(), 2);

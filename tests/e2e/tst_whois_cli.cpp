@@ -236,8 +236,6 @@ void TestWhoisCli::answersWithoutVerdict() {
     QVERIFY(server.Listen(QHostAddress(address), 43));
     server.SetDefaultAnswer(reply);
     const Run run = runCli({"whois", "--data-dir", m_data.path(), name});
-    QEXPECT_FAIL("x.pt, cut answer then reset",
-                 "the socket layer reports a reset after data as the peer's orderly close", Abort);
     QVERIFY(!run.out.contains(kNotRegistered));
     QTEST(run.err, "err");
     QTEST(run.out, "out");

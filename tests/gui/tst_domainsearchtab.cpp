@@ -566,8 +566,8 @@ void TestDomainSearchTab::onlyHostNamesAreOpened() {
     QFETCH(QString, name);
     QFETCH(QString, site);
     Tab t;
-    SearchRow taken{name, QStringLiteral("No"), QString(), QString(), true};
-    SearchRow free{name, QStringLiteral("Yes"), QString(), QString(), true};
+    SearchRow taken{.text = name, .available = QStringLiteral("No"), .hasSubItems = true};
+    SearchRow free{.text = name, .available = QStringLiteral("Yes"), .hasSubItems = true};
     t.kit.search.List().ImportRows({taken, free});
     t.click(0);
     QVERIFY(t.Command4->isEnabled());

@@ -26,6 +26,19 @@ int runWriter(const QString &path) {
         ReplaceFileWhole(path, dataFile(version));
 }
 
+// The version a whole data file at path carries; 0 when it is not whole.
+int wholeVersion(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = file.readAll();
+    ExtensionTable table;
+    if (!table.LoadText(text).problems.isEmpty())
+        return 0;
+    const int version = table.DataFileVersion().toInt();
+    return text == dataFile(version) ? version : 0;
+}
+
 } // namespace
 
 class TestReplaceFileWhole : public QObject {
@@ -53,34 +66,21 @@ void TestReplaceFileWhole::killedWriterLeavesAWholeFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath("domains42.tlr");
     QVERIFY(ReplaceFileWhole(path, dataFile(1)));
-    int versionsSeen = 0;
-    int lastVersion = 1;
     for (int round = 0; round < 50; ++round) {
+        const int before = wholeVersion(path);
+        QVERIFY(before > 0);
         QProcess writer;
         writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer"), path});
         QVERIFY(writer.waitForStarted());
-        QTest::qWait(int(QRandomGenerator::global()->bounded(5, 60)));
+        // Once the writer has replaced the file at least once it is busy with the next
+        // replacement; the kill lands at a random moment of it.
+        QVERIFY(QTest::qWaitFor([&] { return wholeVersion(path) != before; }, 30000));
+        QTest::qWait(int(QRandomGenerator::global()->bounded(0, 12)));
         writer.kill(); // SIGKILL: no chance to tidy up
         QVERIFY(writer.waitForFinished());
-
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray text = file.readAll();
-        ExtensionTable table;
-        const ExtensionTable::LoadResult loaded = table.LoadText(text);
-        QVERIFY2(loaded.problems.isEmpty(), qPrintable(loaded.problems.join(u' ')));
-        QCOMPARE(table.Count(), 8001);
-        const ExtensionEntry *end = table.Find(QStringLiteral("end"));
-        QVERIFY(end);
-        QCOMPARE(end->Marker(), table.DataFileVersion());
-        QCOMPARE(text, dataFile(table.DataFileVersion().toInt()));
-        if (table.DataFileVersion().toInt() != lastVersion)
-            ++versionsSeen;
-        lastVersion = table.DataFileVersion().toInt();
+        QVERIFY2(wholeVersion(path) > 0,
+                 qPrintable(QStringLiteral("round %1: the file is not whole").arg(round)));
     }
-    // The writer got through whole replacements in most rounds, so the kills landed
-    // at many points of a write.
-    QVERIFY2(versionsSeen >= 25, qPrintable(QString::number(versionsSeen)));
 }
 
 int main(int argc, char *argv[]) {
