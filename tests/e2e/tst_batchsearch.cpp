@@ -23,11 +23,6 @@ const QByteArray kTable =
 
 constexpr int kDotCom = 3; // Combo1 item ".com"
 
-// The engines take a reset reported by the socket layer (sckConnectionReset) as no
-// verdict; the socket layer still reports a reset that follows data as an orderly
-// close, so a cut answer is judged as if whole. Remove the expectation when it
-// reports the reset.
-
 FakeWhoisServer::Answer answer(const QByteArray &text, int delayMs = 0) {
     FakeWhoisServer::Answer a;
     a.text = text;
