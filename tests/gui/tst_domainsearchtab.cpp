@@ -566,8 +566,12 @@ void TestDomainSearchTab::onlyHostNamesAreOpened() {
     QFETCH(QString, name);
     QFETCH(QString, site);
     Tab t;
-    SearchRow taken{.text = name, .available = QStringLiteral("No"), .hasSubItems = true};
-    SearchRow free{.text = name, .available = QStringLiteral("Yes"), .hasSubItems = true};
+    SearchRow taken;
+    taken.text = name;
+    taken.available = QStringLiteral("No");
+    taken.hasSubItems = true;
+    SearchRow free = taken;
+    free.available = QStringLiteral("Yes");
     t.kit.search.List().ImportRows({taken, free});
     t.click(0);
     QVERIFY(t.Command4->isEnabled());
