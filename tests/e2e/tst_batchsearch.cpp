@@ -458,8 +458,10 @@ void TestBatchSearch::answersWithoutVerdict_data() {
     const QString nothing = QStringLiteral("The server closed the connection without an answer.");
     for (const auto &[name, server] : {QPair<QString, QString>{"x.de", "denic"}, {"x.pt", "pt"}}) {
         const QByteArray tag = name.toLatin1();
+        // A close at once may reach the client as a reset when the query meets the
+        // closed socket; either reason is no verdict.
         QTest::newRow(tag + ", closed at once")
-            << name << server << FakeWhoisServer::ClosedAtOnce() << nothing;
+            << name << server << FakeWhoisServer::ClosedAtOnce() << QString();
         QTest::newRow(tag + ", reset at once") << name << server << FakeWhoisServer::ResetAtOnce() << "";
         QTest::newRow(tag + ", blank answer") << name << server << answer("\r\n\r\n") << nothing;
         QTest::newRow(tag + ", throttled")

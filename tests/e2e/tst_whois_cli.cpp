@@ -199,7 +199,8 @@ void TestWhoisCli::helpAndVersion() {
     const Run overview = runCli({"--help"});
     QCOMPARE(overview.status, 0);
     QVERIFY(overview.out.contains(
-        "tarnlook-cli whois [--data-dir DIR] [--log] [--pdf OUT.pdf [--paper NAME]] NAME [EXTENSION]"));
+        "tarnlook-cli whois [--data-dir DIR] [--log] [--timeout SECONDS] [--pdf OUT.pdf [--paper NAME]] NAME "
+        "[EXTENSION]"));
 }
 
 // Answers that say neither free nor taken, for both marker forms and the registry:
@@ -210,22 +211,26 @@ void TestWhoisCli::answersWithoutVerdict_data() {
     QTest::addColumn<FakeWhoisServer::Answer>("reply");
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QByteArray>("err");
+    // A server that closes at once may have its close seen as a reset when the query
+    // reaches its closed socket: either message is right, neither is a verdict.
+    QTest::addColumn<QByteArray>("orErr");
     const QByteArray none = "The server closed the connection without an answer. The search has ended.\n";
+    const QByteArray reset = "The following Winsock error occurred: The connection is reset by remote side\n";
     const QByteArray throttled = "%% Too many requests...\n%%\n%% No entries found.\nNo match for \"x\"\n";
     const QByteArray shownThrottled = expectedOut(ErrorText(throttled));
     for (const auto &[address, name] :
          {QPair<QString, QString>{kDenic, "x.de"}, {kDnsPt, "x.pt"}, {kRegistry, "x.com"}}) {
         const QByteArray tag = name.toLatin1();
         QTest::newRow(tag + ", closed at once")
-            << address << name << FakeWhoisServer::ClosedAtOnce() << QByteArray() << none;
+            << address << name << FakeWhoisServer::ClosedAtOnce() << QByteArray() << none << reset;
         QTest::newRow(tag + ", reset at once")
-            << address << name << FakeWhoisServer::ResetAtOnce() << QByteArray() << none;
-        QTest::newRow(tag + ", throttled")
-            << address << name << FakeWhoisServer::Answer{throttled} << shownThrottled << QByteArray();
+            << address << name << FakeWhoisServer::ResetAtOnce() << QByteArray() << reset << QByteArray();
+        QTest::newRow(tag + ", throttled") << address << name << FakeWhoisServer::Answer{throttled}
+                                           << shownThrottled << QByteArray() << QByteArray();
     }
     QTest::newRow("x.pt, cut answer then reset")
-        << kDnsPt << "x.pt" << FakeWhoisServer::ResetAfter("Titular / Registrant\n") << QByteArray()
-        << QByteArray("The following Winsock error occurred: The connection is reset by remote side\n");
+        << kDnsPt << "x.pt" << FakeWhoisServer::ResetAfter("Titular / Registrant\n") << QByteArray() << reset
+        << QByteArray();
 }
 
 void TestWhoisCli::answersWithoutVerdict() {
@@ -237,7 +242,9 @@ void TestWhoisCli::answersWithoutVerdict() {
     server.SetDefaultAnswer(reply);
     const Run run = runCli({"whois", "--data-dir", m_data.path(), name});
     QVERIFY(!run.out.contains(kNotRegistered));
-    QTEST(run.err, "err");
+    QFETCH(QByteArray, err);
+    QFETCH(QByteArray, orErr);
+    QVERIFY2(run.err == err || (!orErr.isEmpty() && run.err == orErr), run.err.constData());
     QTEST(run.out, "out");
     QCOMPARE(run.status, run.err.isEmpty() ? 0 : 1);
 }
