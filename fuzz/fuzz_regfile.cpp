@@ -34,10 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(error.line >= 1 && error.line <= LineCount(text));
         return 0;
     }
-    const std::string written = WriteRegText(root, kRoot, true);
+    // Inputs are far below the store's size limit, so the text is always written.
+    constexpr std::size_t kNoLimit = std::size_t(-1);
+    std::string written;
+    FUZZ_CHECK(WriteRegText(root, kRoot, true, kNoLimit, written));
     HiveKey reread;
     ParseError rereadError;
     FUZZ_CHECK(ParseRegText(written, kRoot, reread, rereadError));
-    FUZZ_CHECK(WriteRegText(reread, kRoot, true) == written);
+    std::string rewritten;
+    FUZZ_CHECK(WriteRegText(reread, kRoot, true, kNoLimit, rewritten));
+    FUZZ_CHECK(rewritten == written);
     return 0;
 }
