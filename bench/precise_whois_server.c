@@ -71,11 +71,11 @@ static void answer(int fd) {
 }
 
 static void armTimer(int timer) {
-    struct itimerspec spec;
-    memset(&spec, 0, sizeof spec);
+    struct itimerspec next;
+    memset(&next, 0, sizeof next);
     if (head != tail)
-        spec.it_value = queue[head % kQueue].due;
-    timerfd_settime(timer, TFD_TIMER_ABSTIME, &spec, NULL);
+        next.it_value = queue[head % kQueue].due;
+    timerfd_settime(timer, TFD_TIMER_ABSTIME, &next, NULL);
 }
 
 int main(int argc, char **argv) {
