@@ -2,9 +2,10 @@
 # Installs the Debian packages Tarnlook needs to build, run and test, when missing.
 set -eu
 # clang and libclang-rt-14-dev (libFuzzer and the sanitizer runtimes) build the fuzz targets.
+# chromium runs the browser extension's end-to-end test.
 packages="cmake ninja-build g++ ccache qt6-base-dev qt6-base-dev-tools libgl-dev
           nginx-light whois iproute2 util-linux python3 fonts-dejavu-core fonts-liberation2
-          poppler-utils clang libclang-rt-14-dev"
+          poppler-utils clang libclang-rt-14-dev chromium"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
