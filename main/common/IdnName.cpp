@@ -15,14 +15,6 @@ bool isIdeographicStop(QChar c) {
     return c == QChar(0x3002) || c == QChar(0xFF0E) || c == QChar(0xFF61);
 }
 
-QString withAsciiStops(const QString &name) {
-    QString mapped = name;
-    for (QChar &c : mapped)
-        if (isIdeographicStop(c))
-            c = QLatin1Char('.');
-    return mapped;
-}
-
 bool isAscii(const QString &text) {
     for (const QChar c : text)
         if (c.unicode() >= 0x80)
@@ -148,9 +140,17 @@ QStringList mixedScriptNotices(const QString &name) {
 
 } // namespace
 
+QString WithAsciiFullStops(const QString &name) {
+    QString mapped = name;
+    for (QChar &c : mapped)
+        if (isIdeographicStop(c))
+            c = QLatin1Char('.');
+    return mapped;
+}
+
 QueryName ToQueryName(const QString &name) {
     QueryName result;
-    const QString mapped = withAsciiStops(name);
+    const QString mapped = WithAsciiFullStops(name);
     result.check = CheckDomainName(mapped);
     if (!result.Ok())
         return result;

@@ -23,6 +23,10 @@ struct QueryName {
 // full-width letters, the ideographic full stop) and converted label by label.
 QueryName ToQueryName(const QString &name);
 
+// The name with the full stops UTS #46 maps to "." (ideographic, full-width,
+// half-width) written as ".", so that labels and extensions split as typed.
+QString WithAsciiFullStops(const QString &name);
+
 // The status log's line for a name whose ASCII form differs from the written one,
 // or empty.
 QString AsciiFormLogLine(const QString &written, const QueryName &name);
