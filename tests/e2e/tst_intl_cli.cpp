@@ -160,8 +160,11 @@ void TestIntlCli::whoisSendsAsciiFormsThroughReferral() {
 
     const CliRun de = RunCli(base(QStringLiteral("whois")) << QStringLiteral("bücher.de"));
     QCOMPARE(de.exitCode, 0);
-    QCOMPARE(m_denic->Received(), QList<QByteArray>{"xn--bcher-kva.de\r\n"});
     QVERIFY(de.out.contains("Status: connect"));
+    // The ideographic full stop separates labels as "." does.
+    const CliRun stop = RunCli(base(QStringLiteral("whois")) << QStringLiteral("bücher。de"));
+    QCOMPARE(stop.exitCode, 0);
+    QCOMPARE(m_denic->Received(), (QList<QByteArray>{"xn--bcher-kva.de\r\n", "xn--bcher-kva.de\r\n"}));
 }
 
 void TestIntlCli::whoisInvalidNameNeverSent() {
