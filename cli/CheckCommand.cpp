@@ -1,10 +1,13 @@
 #include "cli/CheckCommand.h"
 
+#include "cli/MachineOutput.h"
+
 #include "main/batch/BatchSearch.h"
 #include "main/batch/DomainNames.h"
 #include "main/batch/DomainSearch.h"
 #include "main/batch/SearchFile.h"
 #include "main/batch/SearchList.h"
+#include "main/common/IdnName.h"
 #include "main/common/ServerSettings.h"
 #include "main/common/SharedState.h"
 #include "main/lookup/ExtensionTable.h"
@@ -26,7 +29,7 @@ namespace cli {
 namespace {
 
 const QString kSynopsis = QStringLiteral("check [--data-dir DIR] [--log] [--timeout SECONDS] [--ext CHOICE] "
-                                         "[--in FILE.tl] [--out FILE.tl] [NAME...]");
+                                         "[--in FILE.tl] [--out FILE.tl] [--format tsv|csv|json] [NAME...]");
 
 // Messages the window would show are kept and written to stderr after the rows.
 class MessageCollector final : public platform::Prompter, public GeneralErrorHandler {
@@ -63,6 +66,12 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
     parser.addOption(in);
     parser.addOption(out);
     parser.addOption(TimeoutOption());
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral("Rows as tsv (name, tab, result; the default), csv (RFC 4180, header "
+                       "name,available,server) or json (one object per line)."),
+        QStringLiteral("FORMAT"), QStringLiteral("tsv"));
+    parser.addOption(format);
     parser.addPositionalArgument(QStringLiteral("NAME"),
                                  QStringLiteral("Names to add, as the Add button adds them."),
                                  QStringLiteral("[NAME...]"));
@@ -72,6 +81,13 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
     int deadlineMs = 0;
     if (!ReadTimeout(parser, kSynopsis, deadlineMs))
         return ExitUsage;
+    const std::optional<RowFormat> rowFormat = RowFormatNamed(parser.value(format));
+    if (!rowFormat) {
+        PrintUsageError(
+            QStringLiteral("unknown format '%1' (one of: tsv, csv, json)").arg(parser.value(format)),
+            kSynopsis);
+        return ExitUsage;
+    }
 
     for (const QString &name : options.positionals) {
         if (TrimBlanks(name).isEmpty()) {
@@ -140,12 +156,21 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
     const SearchListModel &model = search.Model();
     std::vector<bool> judged(size_t(model.Count()), false);
     qint32 printed = 0;
+    // The server a row was asked at: none for a row never sent.
+    const auto serverOf = [&](const SearchRow &row) {
+        if (row.available.isEmpty() || row.available == QLatin1String("Invalid") ||
+            !ToQueryName(row.text).Ok())
+            return QString();
+        const ServerChoice choice = ChooseServer(table, servers, WithAsciiFullStops(row.text));
+        return choice.failed ? QString() : choice.host;
+    };
+    PrintOut(CheckHeader(*rowFormat));
     const auto printReady = [&](bool all) {
         QString rows;
         while (printed < model.Count() &&
                (all || (size_t(printed) < judged.size() && judged[size_t(printed)]))) {
-            rows += model.Row(printed).text + QLatin1Char('\t') + model.Row(printed).available +
-                    QLatin1Char('\n');
+            const SearchRow &row = model.Row(printed);
+            rows += CheckRowLine(*rowFormat, {row.text, row.available, serverOf(row), row.errorReason});
             ++printed;
         }
         if (!rows.isEmpty())
@@ -200,7 +225,7 @@ Subcommand CheckSubcommand() {
         QStringLiteral("Checks names for availability five at a time, as the Domain Search tab does; "
                        "prints each row's name, a tab and \"Yes\", \"No\", \"Invalid\" or \"Error\" (no "
                        "verdict: no answer, a refusal, a reset or a silent server; exit status 1) as soon as "
-                       "it and every row before it are done.");
+                       "it and every row before it are done; --format csv or json for other programs.");
     command.run = [command](const QStringList &arguments) { return RunCheck(command, arguments); };
     return command;
 }

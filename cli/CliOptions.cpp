@@ -44,6 +44,7 @@ QString ResultForTerminal(const QByteArray &box) {
 platform::Prompter::Answer StderrPrompter::Show(const Message &message) {
     PrintErr(message.text + QLatin1Char('\n'));
     m_shown = true;
+    m_last = message.text;
     return message.defaultAnswer;
 }
 

@@ -65,9 +65,11 @@ class StderrPrompter final : public platform::Prompter {
 public:
     Answer Show(const Message &message) override;
     bool Shown() const { return m_shown; }
+    QString LastMessage() const { return m_last; }
 
 private:
     bool m_shown = false;
+    QString m_last;
 };
 
 } // namespace cli

@@ -1,5 +1,7 @@
 #include "cli/IpCommand.h"
 
+#include "cli/MachineOutput.h"
+
 #include "main/iplookup/IpLookup.h"
 #include "main/lookup/AnswerText.h"
 #include "main/status/StatusLog.h"
@@ -12,11 +14,28 @@ namespace cli {
 
 namespace {
 
-const QString Synopsis = QStringLiteral("ip [--log] [--timeout SECONDS] QUERY");
+const QString Synopsis = QStringLiteral("ip [--log] [--timeout SECONDS] [--json] QUERY");
+
+QString IpJson(const IpLookup &engine, const QString &query, const QString &message) {
+    LookupOutput output;
+    output.nameKey = QStringLiteral("query");
+    output.name = query;
+    for (const Registry registry : engine.Asked()) {
+        output.registries.append(engine.State().registries.value(int(registry)));
+        output.servers.append(engine.ServerFor(int(registry)));
+    }
+    output.answer = ResultForTerminal(engine.State().result);
+    output.error = message;
+    return LookupJson(output);
+}
 
 int runIp(const QStringList &arguments) {
     QCommandLineParser parser;
     parser.addOption(TimeoutOption());
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        QStringLiteral("Print one JSON object: query, servers, registries, answer, error."));
+    parser.addOption(json);
     parser.addPositionalArgument(QStringLiteral("QUERY"),
                                  QStringLiteral("What to ask, as typed into the query box."));
     CommonOptions options;
@@ -48,7 +67,7 @@ int runIp(const QStringList &arguments) {
         if (state.resultVersion != shownResult) {
             shownResult = state.resultVersion;
             // While the lookup runs, the box only ever shows a redirect notice.
-            if (shared.IPLookupRunning && !state.result.isEmpty())
+            if (shared.IPLookupRunning && !state.result.isEmpty() && !parser.isSet(json))
                 PrintErr(ResultForTerminal(state.result));
         }
         if (!shared.IPLookupRunning)
@@ -69,16 +88,24 @@ int runIp(const QStringList &arguments) {
     if (timedOut)
         PrintErr(DeadlineMessage(QStringLiteral("lookup"), deadlineMs) + QLatin1Char('\n'));
 
+    const int status = prompter.Shown() || timedOut ? ExitMessage : ExitDone;
+    if (parser.isSet(json)) {
+        PrintOut(IpJson(engine, options.positionals.first(),
+                        timedOut ? DeadlineMessage(QStringLiteral("lookup"), deadlineMs)
+                                 : prompter.LastMessage()));
+        return status;
+    }
     PrintOut(ResultForTerminal(engine.State().result));
-    return prompter.Shown() || timedOut ? ExitMessage : ExitDone;
+    return status;
 }
 
 } // namespace
 
 Subcommand IpSubcommand() {
     return {QStringLiteral("ip"), Synopsis,
-            QStringLiteral("IP lookup as the IP Lookup tab: asks ARIN, follows its pointer to APNIC or RIPE, "
-                           "prints the last answer."),
+            QStringLiteral(
+                "IP lookup as the IP Lookup tab: asks ARIN, follows its pointer to APNIC, RIPE, LACNIC or "
+                "AFRINIC, prints the last answer."),
             runIp};
 }
 

@@ -1,5 +1,6 @@
 #include "cli/WhoisCommand.h"
 
+#include "cli/MachineOutput.h"
 #include "cli/PrintCommand.h"
 #include "main/common/ServerSettings.h"
 #include "main/common/SharedState.h"
@@ -21,6 +22,34 @@ namespace cli {
 
 namespace {
 
+// The verdict the answer box shows: "not registered", "registered" for an answer
+// shown as it came, none for a message or an answer the lookup could not judge.
+QString VerdictOf(const DomainLookup &lookup, const QString &message) {
+    const QByteArray &result = lookup.State().result;
+    if (!message.isEmpty() || lookup.ServersAsked().isEmpty() || result.isEmpty())
+        return QString();
+    if (result == DomainLookup::NotRegisteredText().toLatin1())
+        return QStringLiteral("not registered");
+    if (result.startsWith(DomainLookup::InvalidAnswerText()))
+        return QString();
+    return QStringLiteral("registered");
+}
+
+QString WhoisJson(const DomainLookup &lookup, const QString &typed, const QString &message) {
+    LookupOutput output;
+    output.nameKey = QStringLiteral("name");
+    output.name = typed;
+    output.servers = lookup.ServersAsked();
+    if (!output.servers.isEmpty())
+        output.asciiName = lookup.QuerySent();
+    QString answer = ResultForTerminal(lookup.State().result);
+    output.answer = answer;
+    output.withVerdict = true;
+    output.verdict = VerdictOf(lookup, message);
+    output.error = message;
+    return LookupJson(output);
+}
+
 int RunWhois(const QStringList &arguments) {
     const Subcommand command = WhoisCommand();
     QCommandLineParser parser;
@@ -32,6 +61,10 @@ int RunWhois(const QStringList &arguments) {
     const PdfOptions pdf;
     pdf.AddTo(parser);
     parser.addOption(TimeoutOption());
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        QStringLiteral("Print one JSON object: name, ascii, servers, answer, verdict, error."));
+    parser.addOption(json);
     CommonOptions options;
     if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
         return status;
@@ -96,8 +129,14 @@ int RunWhois(const QStringList &arguments) {
     if (timedOut)
         PrintErr(DeadlineMessage(QStringLiteral("lookup"), deadlineMs) + QLatin1Char('\n'));
 
-    PrintOut(ResultForTerminal(state.result));
     const int status = prompter.Shown() || timedOut ? ExitMessage : ExitDone;
+    if (parser.isSet(json)) {
+        PrintOut(WhoisJson(lookup, FullNameOf(boxes.name, extension),
+                           timedOut ? DeadlineMessage(QStringLiteral("lookup"), deadlineMs)
+                                    : prompter.LastMessage()));
+        return status;
+    }
+    PrintOut(ResultForTerminal(state.result));
     // The answer box printed as the Whois Lookup tab prints it.
     if (parser.isSet(pdf.pdf))
         return std::max(status, RunPrintHelper(QStringLiteral("--answer"), QStringLiteral("-"), parser, pdf,

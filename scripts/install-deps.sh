@@ -2,8 +2,8 @@
 # Installs the Debian packages Tarnlook needs to build, run and test, when missing.
 set -eu
 # clang and libclang-rt-14-dev (libFuzzer and the sanitizer runtimes) build the fuzz targets.
-# chromium runs the browser extension's end-to-end test.
-packages="cmake ninja-build g++ ccache qt6-base-dev qt6-base-dev-tools libgl-dev
+# chromium runs the browser extension's end-to-end test; libidn2 converts international names.
+packages="cmake ninja-build g++ ccache qt6-base-dev qt6-base-dev-tools libgl-dev libidn2-dev pkg-config
           nginx-light whois iproute2 util-linux python3 fonts-dejavu-core fonts-liberation2
           poppler-utils clang libclang-rt-14-dev chromium"
 missing=""

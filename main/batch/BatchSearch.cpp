@@ -4,6 +4,7 @@
 #include "main/batch/DomainSearch.h"
 #include "main/batch/ListErrors.h"
 #include "main/common/HostName.h"
+#include "main/common/IdnName.h"
 #include "main/common/ServerSettings.h"
 #include "main/common/SharedState.h"
 #include "main/lookup/ExtensionTable.h"
@@ -161,7 +162,7 @@ qint32 BatchSearch::judgeDotless(qint32 position) {
     SearchListModel &model = m_search.Model();
     while (position <= model.Count()) {
         const SearchRow &row = model.Row(position - 1);
-        if (CheckDomainName(row.text).Ok())
+        if (ToQueryName(row.text).Ok())
             break;
         markInvalid(position);
         ++position;
@@ -172,6 +173,9 @@ qint32 BatchSearch::judgeDotless(qint32 position) {
 void BatchSearch::markInvalid(qint32 position) {
     SearchListModel &model = m_search.Model();
     const QString name = model.Row(position - 1).text;
+    // An international name IDNA refuses says why in the log; the row shows the name.
+    if (const QueryName query = ToQueryName(name); query.check.fault == NameFault::NoAsciiForm)
+        m_search.Services().log.AddLogEntry(NoAsciiFormLogLine(name, query.check));
     model.SetAvailable(position - 1, kInvalid);
     model.SetTag(position - 1, name);
     emit m_search.RowJudged(position - 1);
@@ -181,12 +185,17 @@ bool BatchSearch::dispatch(int index, qint32 position) {
     const DomainSearchServices &services = m_search.Services();
     m_socketRow[size_t(index)] = position;
     const QString name = m_search.Model().Row(position - 1).text;
-    const ServerChoice choice = ChooseServer(services.table, services.servers, name);
+    const ServerChoice choice = ChooseServer(services.table, services.servers, WithAsciiFullStops(name));
     if (choice.failed)
         return false;
     m_winsock[size_t(index)]->Connect(choice.host, ServerSettings::WhoisPort);
     watchSilence(index);
     services.log.AddLogEntry(QStringLiteral("Connected socket %1 to %2.").arg(index).arg(choice.host));
+    const QueryName query = ToQueryName(name);
+    if (const QString line = AsciiFormLogLine(name, query); !line.isEmpty())
+        services.log.AddLogEntry(line);
+    for (const QString &notice : query.notices)
+        services.log.AddLogEntry(notice);
     return true;
 }
 
@@ -244,13 +253,14 @@ void BatchSearch::Winsock1_Connect(int index) {
     guarded(QStringLiteral("Winsock1_Connect()"), [&] {
         const DomainSearchServices &services = m_search.Services();
         const QString name = m_search.Model().Row(m_socketRow[size_t(index)] - 1).text;
-        const ServerChoice choice = ChooseServer(services.table, services.servers, name);
+        const ServerChoice choice = ChooseServer(services.table, services.servers, WithAsciiFullStops(name));
         // A table emptied by a reload since the dispatch leaves no entry either.
         m_socketNoEntry[size_t(index)] = choice.noEntry || choice.failed;
         m_socketReply[size_t(index)].Reset(choice.marker);
-        // The query is the row's name exactly, then CR LF, sent as two pieces.
+        // The query is the row's name in its ASCII form (as written when it is ASCII),
+        // then CR LF, sent as two pieces.
         platform::Winsock *socket = m_winsock[size_t(index)];
-        socket->SendData(name.toUtf8());
+        socket->SendData(ToQueryName(name).ascii.toLatin1());
         socket->SendData(QByteArrayLiteral("\r\n"));
         socket->HoldWritesUntil(m_pacing.WriteTime(index, BatchSearchPacing::Clock::now()));
         watchSilence(index);
@@ -346,7 +356,7 @@ void BatchSearch::refill(int index, int &step) {
     while (m_nextRow <= model.Count()) {
         const SearchRow &row = model.Row(m_nextRow - 1);
         if (!row.Searched()) {
-            if (!CheckDomainName(row.text).Ok()) {
+            if (!ToQueryName(row.text).Ok()) {
                 markInvalid(m_nextRow);
                 ++m_nextRow;
                 continue;

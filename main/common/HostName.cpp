@@ -72,6 +72,8 @@ QString NameCheck::Reason() const {
         return QStringLiteral("a label is longer than %1 characters").arg(kMaxLabel);
     case NameFault::NameTooLong:
         return QStringLiteral("it is longer than %1 characters").arg(kMaxName);
+    case NameFault::NoAsciiForm:
+        return QStringLiteral("it has no valid ASCII form: ") + detail;
     }
     return QString();
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <utility>
+
 // What may be sent to a WHOIS server as a domain name (RFC 1123 host names, with
 // letters outside ASCII left for the international form) and as a free-text query.
 // Every lookup path asks these before it connects: a name they refuse is never sent.
@@ -17,11 +19,16 @@ enum class NameFault {
     HyphenAtLabelEdge,  // a label that begins or ends with "-"
     LabelTooLong,       // a label of more than 63 characters
     NameTooLong,        // more than 253 characters
+    NoAsciiForm,        // an international name IDNA refuses (detail says why)
 };
 
 struct NameCheck {
+    NameCheck(NameFault f = NameFault::None, char32_t c = 0, QString d = QString())
+        : fault(f), character(c), detail(std::move(d)) {}
+
     NameFault fault = NameFault::None;
     char32_t character = 0; // the offending character, for the character faults
+    QString detail;         // for NoAsciiForm: the label and the conversion's reason
 
     bool Ok() const { return fault == NameFault::None; }
     // Why the name is refused, as a clause: "it holds a blank".

@@ -11,6 +11,8 @@ struct ServerSettings {
     QString ArinServer = QStringLiteral("whois.arin.net");
     QString ApnicServer = QStringLiteral("whois.apnic.net");
     QString RipeServer = QStringLiteral("whois.ripe.net");
+    QString LacnicServer = QStringLiteral("whois.lacnic.net");
+    QString AfrinicServer = QStringLiteral("whois.afrinic.net");
     QString SupportAddress; // empty: "support@" + the vendor web server's host
     QString GamePage = QStringLiteral("https://lichess.org/");
 

@@ -99,5 +99,14 @@ ServerSettings Settings::ReadServers(ServerSettings defaults) {
         defaults.SupportAddress = support;
     if (const QString game = TrimBlanks(readText("GamePage")); !game.isEmpty())
         defaults.GamePage = game;
+    // The regional registries' WHOIS servers, port 43.
+    const QList<QPair<const char *, QString *>> registries = {
+        {"ArinServer", &defaults.ArinServer},       {"ApnicServer", &defaults.ApnicServer},
+        {"RipeServer", &defaults.RipeServer},       {"LacnicServer", &defaults.LacnicServer},
+        {"AfrinicServer", &defaults.AfrinicServer},
+    };
+    for (const auto &[name, value] : registries)
+        if (const QString host = TrimBlanks(readText(name)); !host.isEmpty())
+            *value = host;
     return defaults;
 }

@@ -27,22 +27,39 @@ bool MentionsHost(const QByteArray &answer, const QString &host) {
     return answer.toLower().contains(host.toLatin1().toLower());
 }
 
-bool HasReferralTo(const QByteArray &answer, const QString &host) {
-    if (host.isEmpty())
-        return false;
+namespace {
+
+// Where the value of each referral line whose value starts with the target begins
+// (target lower case), after "ReferralServer:" and one or more blanks or tabs.
+qsizetype findReferral(const QByteArray &text, const QByteArray &target) {
     static const QByteArray label = "referralserver:";
-    static const QByteArray scheme = "whois://";
-    const QByteArray text = answer.toLower();
-    const QByteArray target = scheme + host.toLatin1().toLower();
     for (qsizetype at = text.indexOf(label); at >= 0; at = text.indexOf(label, at + 1)) {
         qsizetype pos = at + label.size();
         const qsizetype blanksStart = pos;
         while (pos < text.size() && (text.at(pos) == ' ' || text.at(pos) == '\t'))
             ++pos;
         if (pos > blanksStart && QByteArrayView(text).sliced(pos).startsWith(target))
-            return true;
+            return pos;
     }
-    return false;
+    return -1;
+}
+
+} // namespace
+
+bool HasReferralTo(const QByteArray &answer, const QString &host) {
+    if (host.isEmpty())
+        return false;
+    return findReferral(answer.toLower(), "whois://" + host.toLatin1().toLower()) >= 0;
+}
+
+std::optional<QString> RwhoisReferral(const QByteArray &answer) {
+    const qsizetype start = findReferral(answer.toLower(), "rwhois://");
+    if (start < 0)
+        return std::nullopt;
+    qsizetype end = answer.indexOf('\n', start);
+    if (end < 0)
+        end = answer.size();
+    return QString::fromLatin1(answer.mid(start, end - start)).trimmed();
 }
 
 std::optional<Registry> RedirectAfterAnswer(const QByteArray &answer, const QString &currentHost,
@@ -54,3 +71,13 @@ std::optional<Registry> RedirectAfterAnswer(const QByteArray &answer, const QStr
     return std::nullopt;
 }
 
+std::optional<Registry> RedirectAfterAnswer(const QByteArray &answer, const QString &currentHost,
+                                            const RegistryHosts &hosts) {
+    if (const auto next = RedirectAfterAnswer(answer, currentHost, hosts.apnic, hosts.ripe))
+        return next;
+    if (!sameHost(currentHost, hosts.lacnic) && HasReferralTo(answer, hosts.lacnic))
+        return Registry::Lacnic;
+    if (!sameHost(currentHost, hosts.afrinic) && HasReferralTo(answer, hosts.afrinic))
+        return Registry::Afrinic;
+    return std::nullopt;
+}

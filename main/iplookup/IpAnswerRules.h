@@ -13,9 +13,15 @@
 // kept, and which regional registry an answer sends the query on to.
 
 // The registries in the order of the hidden registry chooser (its item indexes).
-enum class Registry { Arin = 0, Apnic = 1, Ripe = 2 };
+enum class Registry { Arin = 0, Apnic = 1, Ripe = 2, Lacnic = 3, Afrinic = 4 };
 
-
+// The host names the rules compare answers and connections with.
+struct RegistryHosts {
+    QString apnic;
+    QString ripe;
+    QString lacnic;
+    QString afrinic;
+};
 
 // A new query goes on top of the history: an entry equal to it (letter case
 // ignored) is removed first, the 21st entry is dropped when more than 20 remain,
@@ -37,3 +43,13 @@ bool HasReferralTo(const QByteArray &answer, const QString &host);
 // from RIPE itself.
 std::optional<Registry> RedirectAfterAnswer(const QByteArray &answer, const QString &currentHost,
                                             const QString &apnicHost, const QString &ripeHost);
+
+// The same, then LACNIC and AFRINIC: a referral line to their host in an answer not
+// from that registry itself, as for RIPE.
+std::optional<Registry> RedirectAfterAnswer(const QByteArray &answer, const QString &currentHost,
+                                            const RegistryHosts &hosts);
+
+// The first referral line to an RWhois server ("ReferralServer:", blanks,
+// "rwhois://" and the rest of the line, trailing blanks and CRs dropped), or none.
+// Such a server speaks another protocol and is never asked; the lookup names it.
+std::optional<QString> RwhoisReferral(const QByteArray &answer);

@@ -45,6 +45,10 @@ QString IpLookup::ServerFor(int registry) const {
         return m_servers.ApnicServer;
     case int(Registry::Ripe):
         return m_servers.RipeServer;
+    case int(Registry::Lacnic):
+        return m_servers.LacnicServer;
+    case int(Registry::Afrinic):
+        return m_servers.AfrinicServer;
     default:
         return QString();
     }
@@ -57,8 +61,15 @@ QString IpLookup::PointerBackNotice(const QString &from, const QString &to) {
 }
 
 QByteArray IpLookup::RedirectNotice(Registry registry) {
-    return registry == Registry::Apnic ? QByteArrayLiteral("IP resides on APNIC network, redirecting...")
-                                       : QByteArrayLiteral("IP resides on RIPE network, redirecting...");
+    const QString name = ExtensionChoosers::Combo3Items().value(int(registry));
+    return QByteArrayLiteral("IP resides on ") + name.toLatin1() +
+           QByteArrayLiteral(" network, redirecting...");
+}
+
+QString IpLookup::RwhoisNotice(const QString &from, const QString &pointer) {
+    return QStringLiteral("IP lookup: the answer of %1 points to %2, an RWhois server, which is not asked; "
+                          "the answer of %1 is shown.")
+        .arg(from, pointer);
 }
 
 void IpLookup::cmdSearch2_Click() {
@@ -115,6 +126,7 @@ void IpLookup::startLookup() {
     ++m_state.historyVersion;
     m_sentQuery = m_state.query.toUtf8() + QByteArrayLiteral("\r\n");
     m_asked = {Registry(m_state.registry)};
+    m_answers.clear();
     emit StateChanged();
     emit FocusRequested(Focus::SearchButton);
     // Last: a connect that fails at once reports through sckIPWhois_Error, which
@@ -156,21 +168,24 @@ void IpLookup::sckIPWhois_Close() {
         m_beep();
     if (!m_shared.ListBusy)
         m_shared.RestorePointer();
-    const auto next =
-        RedirectAfterAnswer(IPAnswer, sckIPWhois.RemoteHost(), m_servers.ApnicServer, m_servers.RipeServer);
+    const RegistryHosts hosts{m_servers.ApnicServer, m_servers.RipeServer, m_servers.LacnicServer,
+                              m_servers.AfrinicServer};
+    const auto next = RedirectAfterAnswer(IPAnswer, sckIPWhois.RemoteHost(), hosts);
     if (next && !m_asked.contains(*next)) {
         redirectTo(*next);
         return;
     }
-    if (next && m_log) {
-        const QStringList &names = m_state.registries;
+    const QStringList &names = m_state.registries;
+    if (next && m_log)
         m_log->AddLogEntry(PointerBackNotice(names.value(m_state.registry), names.value(int(*next))));
-    }
+    if (const std::optional<QString> rwhois = RwhoisReferral(IPAnswer); rwhois && !next && m_log)
+        m_log->AddLogEntry(RwhoisNotice(names.value(m_state.registry), *rwhois));
     showAnswer();
 }
 
 // The lookup ends with the current server's answer in the result box.
 void IpLookup::showAnswer() {
+    m_answers.append(IPAnswer);
     setResult(IPAnswer);
     IPAnswer.clear();
     setIdleInputs();
@@ -186,6 +201,7 @@ void IpLookup::showAnswer() {
 void IpLookup::redirectTo(Registry registry) {
     setRegistry(int(registry));
     setResult(RedirectNotice(registry));
+    m_answers.append(IPAnswer);
     IPAnswer.clear();
     m_asked.append(registry);
     emit StateChanged();

@@ -42,7 +42,8 @@ struct IpLookupState {
 };
 
 // The IP lookup: the query goes to ARIN's WHOIS server (RFC 3912 exchange on port
-// 43) and is sent again to APNIC or RIPE when an answer points there; the last
+// 43) and is sent again to APNIC, RIPE, LACNIC or AFRINIC when an answer points
+// there (an RWhois pointer is only named on the status log); the last
 // server's answer is shown. Each registry is asked at most once per lookup: an
 // answer pointing back to a registry already asked is shown, with a notice on the
 // status log. A server silent for a minute ends the lookup with a message. Needs no
@@ -95,6 +96,12 @@ public:
     }
     static QByteArray RedirectNotice(Registry registry);
     static QString PointerBackNotice(const QString &from, const QString &to);
+    static QString RwhoisNotice(const QString &from, const QString &pointer);
+
+    // The registries asked by the last lookup, in order, and the answer each gave
+    // (after the LF rule; the last one is the one shown). Kept until the next start.
+    const QList<Registry> &Asked() const { return m_asked; }
+    const QList<QByteArray> &Answers() const { return m_answers; }
 
 signals:
     void StateChanged();
@@ -130,7 +137,8 @@ private:
     int m_idleTimeoutMs = 60000;
     StatusLog *m_log = nullptr;
     QTimer m_silence;
-    QList<Registry> m_asked; // the registries asked in this lookup, in order
+    QList<Registry> m_asked;     // the registries asked in this lookup, in order
+    QList<QByteArray> m_answers; // the complete answer of each, in the same order
 
     platform::Winsock sckIPWhois;
     IpLookupState m_state;

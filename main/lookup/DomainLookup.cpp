@@ -1,6 +1,7 @@
 #include "main/lookup/DomainLookup.h"
 
 #include "main/common/HostName.h"
+#include "main/common/IdnName.h"
 #include "main/common/InCombo.h"
 #include "main/common/SharedState.h"
 #include "main/lookup/AnswerJudge.h"
@@ -30,8 +31,7 @@ bool containsNoMatch(const QByteArray &answer) {
     return answer.toLower().contains("no match");
 }
 
-const QByteArray kInvalidAnswerText =
-    "Error searching domain. Whois information is invalid. Here is what the server did return:\r\n";
+const QByteArray kInvalidAnswerText = DomainLookup::InvalidAnswerText();
 
 } // namespace
 
@@ -98,11 +98,14 @@ void DomainLookup::search() {
                         Prompter::Icon::Exclamation);
         return;
     }
-    const QString withoutWww = WithoutLeadingWww(m_state.boxes.name);
-    // A name no host name can be is never sent; the boxes stay as typed.
-    if (const NameCheck check = CheckDomainName(FullNameOf(withoutWww, m_state.boxes.Chosen()));
-        !check.Ok()) {
-        m_prompter.Tell(InvalidDomainNameMessage(check), Prompter::Icon::Information);
+    const QString withoutWww = WithAsciiFullStops(WithoutLeadingWww(m_state.boxes.name));
+    // A name no host name can be, or an international name without an ASCII form, is
+    // never sent; the boxes stay as typed.
+    const QString full = FullNameOf(withoutWww, m_state.boxes.Chosen());
+    if (const QueryName query = ToQueryName(full); !query.Ok()) {
+        if (query.check.fault == NameFault::NoAsciiForm)
+            log(NoAsciiFormLogLine(full, query.check));
+        m_prompter.Tell(InvalidDomainNameMessage(query.check), Prompter::Icon::Information);
         return;
     }
     if (withoutWww != m_state.boxes.name) {
@@ -123,9 +126,10 @@ void DomainLookup::search() {
         sckIntlWhois.Close();
         if (sckWhois.State() != Winsock::sckClosed)
             sckWhois.Close();
-        m_fullName = m_state.boxes.FullName().toUtf8();
+        m_fullName = queryLine(m_state.boxes.FullName());
         m_referral.Start(m_fullName);
         m_marker.clear();
+        m_serversAsked = {m_servers.RegistryServer};
         sckWhois.Connect(m_servers.RegistryServer, m_options.port);
         log(QStringLiteral("Connected TLD socket to %1.").arg(m_servers.RegistryServer));
         finishStart(Path::Registry);
@@ -165,10 +169,24 @@ void DomainLookup::startPerExtension(const QString &typed) {
     // because the table may be replaced while the lookup runs.
     const QString server = entry->Server();
     m_marker = entry->Marker();
-    m_fullName = m_state.boxes.FullName().toUtf8();
+    m_fullName = queryLine(m_state.boxes.FullName());
+    m_serversAsked = {server};
     sckIntlWhois.Connect(server, m_options.port);
     log(QStringLiteral("Connected international TLD socket to %1.").arg(server));
     finishStart(Path::PerExtension);
+}
+
+// The name as it goes on the query line: its ASCII form, logged when it differs from
+// the name as written (the boxes and the answer keep that).
+QByteArray DomainLookup::queryLine(const QString &fullName) {
+    const QueryName query = ToQueryName(fullName);
+    if (!query.Ok()) // checked before the lookup started; sent as written would be wrong
+        return fullName.toUtf8();
+    if (const QString line = AsciiFormLogLine(fullName, query); !line.isEmpty())
+        log(line);
+    for (const QString &notice : query.notices)
+        log(notice);
+    return query.ascii.toLatin1();
 }
 
 // Every lookup starts in the registry phase with an empty answer. This waits until the
@@ -238,6 +256,7 @@ void DomainLookup::followReferral(const QString &host) {
     log(QStringLiteral("Closed TLD socket."));
     ReferralPhase = true;
     setResult({});
+    m_serversAsked.append(host);
     sckWhois.Connect(host, m_options.port);
     log(QStringLiteral("Reconnected TLD socket to %1.").arg(host));
     if (m_options.idleTimeoutMs > 0)

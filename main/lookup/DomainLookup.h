@@ -82,7 +82,16 @@ public:
     // (an overall deadline of a face without a button).
     void StopAfterDeadline();
 
+    // The servers the last lookup connected to, in order (registry, then registrar),
+    // and the name it sent (the ASCII form). Kept until the next lookup starts.
+    const QStringList &ServersAsked() const { return m_serversAsked; }
+    QString QuerySent() const { return QString::fromLatin1(m_fullName); }
+
     static QString NotRegisteredText() { return QStringLiteral("The domain is not registered."); }
+    static QByteArray InvalidAnswerText() {
+        return "Error searching domain. Whois information is invalid. Here is what the server did "
+               "return:\r\n";
+    }
     // A server that closed the connection without a byte (or only blank lines)
     // gave no answer to judge.
     static QString NoAnswerMessage() {
@@ -127,6 +136,7 @@ private:
     void giveFocus();
     void restorePointerUnlessBusy(bool checkIPLookup);
     void log(const QString &text);
+    QByteArray queryLine(const QString &fullName);
 
     const ExtensionTable &m_table;
     const ServerSettings &m_servers;
@@ -146,6 +156,7 @@ private:
     ReferralScanner m_referral;
     Path m_path = Path::None;
     QByteArray m_fullName; // the name asked for, fixed when the lookup starts
-    QString m_marker;      // no-match marker of the entry whose server is asked
+    QStringList m_serversAsked;
+    QString m_marker; // no-match marker of the entry whose server is asked
     bool m_inProgress = false;
 };

@@ -14,8 +14,8 @@ QStringList withTable(QStringList items, const ExtensionTable &table) {
 } // namespace
 
 QStringList Combo1Items(const ExtensionTable &table) {
-    return withTable({QStringLiteral("All"), QStringLiteral(".com and .net"), QStringLiteral(".com, .net, and .org"),
-                      QStringLiteral(".com"), QStringLiteral(".net")},
+    return withTable({QStringLiteral("All"), QStringLiteral(".com and .net"),
+                      QStringLiteral(".com, .net, and .org"), QStringLiteral(".com"), QStringLiteral(".net")},
                      table);
 }
 
@@ -23,6 +23,9 @@ QStringList Combo2Items(const ExtensionTable &table) {
     return withTable({QStringLiteral(".com"), QStringLiteral(".net")}, table);
 }
 
-QStringList Combo3Items() { return {QStringLiteral("ARIN"), QStringLiteral("APNIC"), QStringLiteral("RIPE")}; }
+QStringList Combo3Items() {
+    return {QStringLiteral("ARIN"), QStringLiteral("APNIC"), QStringLiteral("RIPE"), QStringLiteral("LACNIC"),
+            QStringLiteral("AFRINIC")};
+}
 
 } // namespace ExtensionChoosers

@@ -1,4 +1,5 @@
 #include "main/iplookup/IpLookup.h"
+#include "main/status/StatusLog.h"
 #include "platform/MousePointer.h"
 #include "platform/ScriptedPrompter.h"
 #include "tests/support/FakeWhoisServer.h"
@@ -19,6 +20,8 @@ private slots:
     void redirects_data();
     void redirects();
     void querySentAsTypedToEveryServer();
+    void lacnicAfrinicAndRwhois_data();
+    void lacnicAfrinicAndRwhois();
     void busyPointerThroughRedirect();
     void lineEnds_data();
     void lineEnds();
@@ -141,10 +144,6 @@ void TestIpLookupE2e::redirects_data() {
         << "arin-referral-ripe-two-blanks.txt"
         << "ripe-answer-names-apnic.txt"
         << "apnic-answer.txt" << L{RipeNotice, ApnicNotice} << 1 << QList<int>{1, 1, 1};
-    QTest::newRow("referral to LACNIC is not followed")
-        << "arin-referral-lacnic.txt"
-        << ""
-        << "arin-referral-lacnic.txt" << L{} << 0 << QList<int>{1, 0, 0};
 }
 
 void TestIpLookupE2e::redirects() {
@@ -202,6 +201,82 @@ void TestIpLookupE2e::querySentAsTypedToEveryServer() {
     QCOMPARE(ripe->Received(), expected);
     QCOMPARE(apnic->Received(), expected);
     QCOMPARE(h.engine.State().history, QStringList{QStringLiteral("  n 130.66.76.222 ")});
+}
+
+void TestIpLookupE2e::lacnicAfrinicAndRwhois_data() {
+    QTest::addColumn<QByteArray>("arinAnswer");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<QByteArray>("notice");  // the redirect notice, or empty
+    QTest::addColumn<int>("registry");       // of the last server asked
+    QTest::addColumn<QList<int>>("queries"); // ARIN, APNIC, RIPE, LACNIC, AFRINIC
+    QTest::addColumn<QString>("logLine");    // a status log line, or empty
+
+    const QByteArray lacnicAnswer("inetnum: 170.0.0.0/24\nowner: Lacnic Example\n");
+    const QByteArray afrinicAnswer("inetnum: 41.0.0.0 - 41.0.0.255\nnetname: AFRINIC-EXAMPLE\n");
+    const QByteArray toAfrinic("NetRange: 41.0.0.0 - 41.255.255.255\nNetName: NET41\n"
+                               "ReferralServer:  whois://whois.afrinic.net\n");
+    const QByteArray rwhois("NetRange: 66.133.0.0 - 66.133.255.255\nNetName: EXAMPLE-NET\n"
+                            "ReferralServer:  rwhois://rwhois.example.net:4321\n");
+    QTest::newRow("captured ARIN answer to LACNIC")
+        << fixture(QStringLiteral("arin-referral-lacnic.txt")) << lacnicAnswer
+        << QByteArray("IP resides on LACNIC network, redirecting...") << int(Registry::Lacnic)
+        << QList<int>{1, 0, 0, 1, 0} << QString();
+    QTest::newRow("ARIN answer to AFRINIC")
+        << toAfrinic << afrinicAnswer << QByteArray("IP resides on AFRINIC network, redirecting...")
+        << int(Registry::Afrinic) << QList<int>{1, 0, 0, 0, 1} << QString();
+    // An RWhois server is named on the log and never connected to: ARIN's answer is shown.
+    QTest::newRow("rwhois pointer: a notice only")
+        << rwhois << rwhois << QByteArray() << int(Registry::Arin) << QList<int>{1, 0, 0, 0, 0}
+        << QStringLiteral(
+               "IP lookup: the answer of ARIN points to rwhois://rwhois.example.net:4321, an RWhois "
+               "server, which is not asked; the answer of ARIN is shown.");
+}
+
+void TestIpLookupE2e::lacnicAfrinicAndRwhois() {
+    QFETCH(QByteArray, arinAnswer);
+    QFETCH(QByteArray, shown);
+    QFETCH(QByteArray, notice);
+    QFETCH(QList<int>, queries);
+    QFETCH(QString, logLine);
+
+    FakeWhoisServer lacnic, afrinic, rwhoisServer;
+    QVERIFY(lacnic.Listen(QHostAddress(QStringLiteral("127.0.0.7"))));
+    QVERIFY(afrinic.Listen(QHostAddress(QStringLiteral("127.0.0.8"))));
+    // Were the pointer followed, the RWhois server's port on ARIN's address would be hit.
+    QVERIFY(rwhoisServer.Listen(QHostAddress(QStringLiteral("127.0.0.4")), 4321));
+    arin->SetDefaultAnswer({arinAnswer});
+    lacnic.SetDefaultAnswer({QByteArray("inetnum: 170.0.0.0/24\nowner: Lacnic Example\n")});
+    afrinic.SetDefaultAnswer({QByteArray("inetnum: 41.0.0.0 - 41.0.0.255\nnetname: AFRINIC-EXAMPLE\n")});
+
+    Harness h;
+    StatusLog log;
+    h.engine.SetStatusLog(&log);
+    h.Search(QStringLiteral("170.0.0.1"));
+    QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 10000);
+
+    QCOMPARE(h.engine.State().result, shownFromLf(shown));
+    QList<QByteArray> notices;
+    for (const QByteArray &text : h.shown)
+        if (text.startsWith("IP resides on"))
+            notices.append(text);
+    QCOMPARE(notices, notice.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{notice});
+    QCOMPARE(h.beeps, notices.size() + 1);
+    QTEST(h.engine.State().registry, "registry");
+    QCOMPARE(
+        QList<int>({int(arin->Queries().size()), int(apnic->Queries().size()), int(ripe->Queries().size()),
+                    int(lacnic.Queries().size()), int(afrinic.Queries().size())}),
+        queries);
+    // The same query line reaches every server asked.
+    for (const FakeWhoisServer *server : {arin.get(), &lacnic, &afrinic})
+        for (const QByteArray &received : server->Received())
+            QCOMPARE(received, QByteArray("170.0.0.1\r\n"));
+    QCOMPARE(rwhoisServer.ConnectionCount(), 0);
+    bool logged = logLine.isEmpty();
+    for (const QString &line : log.Lines())
+        logged = logged || line.endsWith(logLine);
+    QVERIFY2(logged, qPrintable(log.Lines().join(QLatin1Char('\n'))));
+    QVERIFY(h.prompter.Messages().isEmpty());
+    checkIdle(h);
 }
 
 void TestIpLookupE2e::busyPointerThroughRedirect() {

@@ -222,7 +222,7 @@ void TestMainWindow::choosersFilledFromTable() {
     QCOMPARE(h.t().Combo1->currentText(), ".com and .net");
     QCOMPARE(items(h.t().Combo2), QStringList({".com", ".net", ".de", ".co.uk", ".uk"}));
     QCOMPARE(h.t().Combo2->currentText(), ".com");
-    QCOMPARE(items(h.t().Combo3), QStringList({"ARIN", "APNIC", "RIPE"}));
+    QCOMPARE(items(h.t().Combo3), QStringList({"ARIN", "APNIC", "RIPE", "LACNIC", "AFRINIC"}));
     QCOMPARE(h.t().Combo3->currentText(), "ARIN");
 
     // A table that lists com itself still has the choosers start with .com and .net.
@@ -230,7 +230,7 @@ void TestMainWindow::choosersFilledFromTable() {
     QCOMPARE(items(withCom.t().Combo2), QStringList({".com", ".net", ".com", ".de"}));
     withCom.t().Combo3->setCurrentIndex(2);
     withCom.window->FillChoosers();
-    QCOMPARE(items(withCom.t().Combo3), QStringList({"ARIN", "APNIC", "RIPE"}));
+    QCOMPARE(items(withCom.t().Combo3), QStringList({"ARIN", "APNIC", "RIPE", "LACNIC", "AFRINIC"}));
     QCOMPARE(withCom.t().Combo3->currentText(), "ARIN");
 }
 

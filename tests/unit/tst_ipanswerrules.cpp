@@ -1,5 +1,5 @@
-#include "main/lookup/AnswerText.h"
 #include "main/iplookup/IpAnswerRules.h"
+#include "main/lookup/AnswerText.h"
 #include "tests/support/FakeWhoisServer.h"
 
 #include <QTest>
@@ -10,6 +10,10 @@ private slots:
     void redirect_data();
     void redirect();
     void emptyHostNamesNothing();
+    void everyRegistry_data();
+    void everyRegistry();
+    void rwhoisReferral_data();
+    void rwhoisReferral();
     void lfRule_data();
     void lfRule();
     void lfRuleGivesSameBytesPieceByPiece();
@@ -127,6 +131,67 @@ void TestIpAnswerRules::emptyHostNamesNothing() {
     QVERIFY(!MentionsHost(answer, QString()));
     QVERIFY(!HasReferralTo(answer, QString()));
     QVERIFY(!RedirectAfterAnswer(answer, Arin, QString(), QString()));
+}
+
+void TestIpAnswerRules::everyRegistry_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("currentHost");
+    QTest::addColumn<int>("expected");
+    const QString Lacnic = QStringLiteral("whois.lacnic.net");
+    const QString Afrinic = QStringLiteral("whois.afrinic.net");
+    QTest::newRow("captured: ARIN to LACNIC")
+        << fixture("arin-referral-lacnic.txt") << Arin << int(Registry::Lacnic);
+    QTest::newRow("ARIN to AFRINIC")
+        << QByteArray("NetName: AFRINIC-NET\nReferralServer:  whois://whois.afrinic.net\n") << Arin
+        << int(Registry::Afrinic);
+    QTest::newRow("AFRINIC referral in upper case")
+        << QByteArray("REFERRALSERVER:\tWHOIS://WHOIS.AFRINIC.NET\r\n") << Arin << int(Registry::Afrinic);
+    QTest::newRow("LACNIC named without the referral line")
+        << QByteArray("Comment: see whois.lacnic.net\n") << Arin << None;
+    QTest::newRow("LACNIC's own referral to itself")
+        << QByteArray("ReferralServer: whois://whois.lacnic.net\n") << Lacnic << None;
+    QTest::newRow("AFRINIC answer pointing to LACNIC")
+        << QByteArray("ReferralServer: whois://whois.lacnic.net\n") << Afrinic << int(Registry::Lacnic);
+    QTest::newRow("APNIC still first")
+        << QByteArray("ReferralServer: whois://whois.lacnic.net\nremarks: whois.apnic.net\n") << Arin
+        << int(Registry::Apnic);
+    QTest::newRow("RIPE before LACNIC")
+        << QByteArray("ReferralServer: whois://whois.lacnic.net\nReferralServer: whois://whois.ripe.net\n")
+        << Arin << int(Registry::Ripe);
+    QTest::newRow("rwhois pointer is no redirect")
+        << QByteArray("ReferralServer:  rwhois://rwhois.example.net:4321\n") << Arin << None;
+}
+
+void TestIpAnswerRules::everyRegistry() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, currentHost);
+    QFETCH(int, expected);
+    const RegistryHosts hosts{Apnic, Ripe, QStringLiteral("whois.lacnic.net"),
+                              QStringLiteral("whois.afrinic.net")};
+    const auto next = RedirectAfterAnswer(ExpandLineFeeds(answer), currentHost, hosts);
+    QCOMPARE(next ? int(*next) : None, expected);
+}
+
+void TestIpAnswerRules::rwhoisReferral_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("pointer"); // empty: none
+    QTest::newRow("with port") << QByteArray(
+                                      "NetName: X\nReferralServer:  rwhois://rwhois.example.net:4321\n")
+                               << "rwhois://rwhois.example.net:4321";
+    QTest::newRow("CR LF and trailing blanks")
+        << QByteArray("ReferralServer: rwhois://rw.example.org/ \r\r\nx\n") << "rwhois://rw.example.org/";
+    QTest::newRow("last line without end")
+        << QByteArray("ReferralServer:\tRWHOIS://RW.EXAMPLE.ORG:4321") << "RWHOIS://RW.EXAMPLE.ORG:4321";
+    QTest::newRow("whois pointer") << QByteArray("ReferralServer: whois://whois.ripe.net\n") << "";
+    QTest::newRow("mentioned in a comment") << QByteArray("Comment: rwhois://rw.example.org\n") << "";
+    QTest::newRow("captured: ARIN to LACNIC") << fixture("arin-referral-lacnic.txt") << "";
+}
+
+void TestIpAnswerRules::rwhoisReferral() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, pointer);
+    const std::optional<QString> found = RwhoisReferral(answer);
+    QCOMPARE(found.value_or(QString()), pointer);
 }
 
 void TestIpAnswerRules::lfRule_data() {
