@@ -28,8 +28,9 @@ namespace cli {
 
 namespace {
 
-const QString kSynopsis = QStringLiteral("check [--data-dir DIR] [--log] [--timeout SECONDS] [--ext CHOICE] "
-                                         "[--in FILE.tl] [--out FILE.tl] [--format tsv|csv|json] [NAME...]");
+const QString kCheckSynopsis =
+    QStringLiteral("check [--data-dir DIR] [--log] [--timeout SECONDS] [--ext CHOICE] "
+                   "[--in FILE.tl] [--out FILE.tl] [--format tsv|csv|json] [NAME...]");
 
 // Messages the window would show are kept and written to stderr after the rows.
 class MessageCollector final : public platform::Prompter, public GeneralErrorHandler {
@@ -79,31 +80,30 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
     if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
         return status;
     int deadlineMs = 0;
-    if (!ReadTimeout(parser, kSynopsis, deadlineMs))
+    if (!ReadTimeout(parser, kCheckSynopsis, deadlineMs))
         return ExitUsage;
     const std::optional<RowFormat> rowFormat = RowFormatNamed(parser.value(format));
     if (!rowFormat) {
         PrintUsageError(
             QStringLiteral("unknown format '%1' (one of: tsv, csv, json)").arg(parser.value(format)),
-            kSynopsis);
+            kCheckSynopsis);
         return ExitUsage;
     }
 
     for (const QString &name : options.positionals) {
         if (TrimBlanks(name).isEmpty()) {
-            PrintUsageError(QStringLiteral("a NAME must not be blank"), kSynopsis);
+            PrintUsageError(QStringLiteral("a NAME must not be blank"), kCheckSynopsis);
             return ExitUsage;
         }
     }
     if (options.positionals.isEmpty() && !parser.isSet(in)) {
-        PrintUsageError(QStringLiteral("give at least one NAME or --in FILE.tl"), kSynopsis);
+        PrintUsageError(QStringLiteral("give at least one NAME or --in FILE.tl"), kCheckSynopsis);
         return ExitUsage;
     }
 
-    const QString tablePath =
-        options.dataDir.isEmpty()
-            ? platform::Paths::ForRunningProgram().DataFile(QStringLiteral("domains42.tlr"))
-            : QDir(options.dataDir).filePath(QStringLiteral("domains42.tlr"));
+    const QString tablePath = options.dataDir.isEmpty()
+                                  ? platform::Paths::ForRunningProgram().DataFile(ExtensionTableFile)
+                                  : QDir(options.dataDir).filePath(ExtensionTableFile);
     ExtensionTable table;
     const ExtensionTable::LoadResult loaded = table.LoadFile(tablePath);
     if (!loaded.fileRead) {
@@ -118,7 +118,7 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
     if (choice < 0) {
         PrintUsageError(QStringLiteral("unknown extension choice '%1' (one of: %2)")
                             .arg(parser.value(ext), choices.join(QStringLiteral(", "))),
-                        kSynopsis);
+                        kCheckSynopsis);
         return ExitUsage;
     }
 
@@ -126,7 +126,8 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
     if (parser.isSet(in)) {
         QString error;
         if (!SearchFile::Read(parser.value(in), &loadedRows, &error)) {
-            PrintUsageError(QStringLiteral("cannot read %1: %2").arg(parser.value(in), error), kSynopsis);
+            PrintUsageError(QStringLiteral("cannot read %1: %2").arg(parser.value(in), error),
+                            kCheckSynopsis);
             return ExitUsage;
         }
     }
@@ -220,7 +221,7 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
 Subcommand CheckSubcommand() {
     Subcommand command;
     command.name = QStringLiteral("check");
-    command.synopsis = kSynopsis;
+    command.synopsis = kCheckSynopsis;
     command.summary =
         QStringLiteral("Checks names for availability five at a time, as the Domain Search tab does; "
                        "prints each row's name, a tab and \"Yes\", \"No\", \"Invalid\" or \"Error\" (no "

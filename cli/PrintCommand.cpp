@@ -9,7 +9,7 @@ namespace cli {
 
 namespace {
 
-const QString kSynopsis = QStringLiteral("print --in FILE.tl --pdf OUT.pdf [--paper NAME]");
+const QString kPrintSynopsis = QStringLiteral("print --in FILE.tl --pdf OUT.pdf [--paper NAME]");
 
 int RunPrint(const QStringList &arguments) {
     const Subcommand command = PrintSubcommand();
@@ -24,11 +24,11 @@ int RunPrint(const QStringList &arguments) {
         return status;
     if (!options.positionals.isEmpty()) {
         PrintUsageError(QStringLiteral("unexpected argument '%1'").arg(options.positionals.first()),
-                        kSynopsis);
+                        kPrintSynopsis);
         return ExitUsage;
     }
     if (!parser.isSet(in) || !parser.isSet(pdf.pdf)) {
-        PrintUsageError(QStringLiteral("--in and --pdf are both needed"), kSynopsis);
+        PrintUsageError(QStringLiteral("--in and --pdf are both needed"), kPrintSynopsis);
         return ExitUsage;
     }
     return RunPrintHelper(QStringLiteral("--list"), parser.value(in), parser, pdf);
@@ -66,7 +66,7 @@ int RunPrintHelper(const QString &kind, const QString &source, const QCommandLin
 }
 
 Subcommand PrintSubcommand() {
-    return {QStringLiteral("print"), kSynopsis,
+    return {QStringLiteral("print"), kPrintSynopsis,
             QStringLiteral("Prints a search file to a PDF file as the window prints the search list."),
             RunPrint};
 }

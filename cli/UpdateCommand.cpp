@@ -16,8 +16,7 @@ namespace cli {
 
 namespace {
 
-const QString kSynopsis = QStringLiteral("update [--data-dir DIR]");
-const QString kTableName = QStringLiteral("domains42.tlr");
+const QString kUpdateSynopsis = QStringLiteral("update [--data-dir DIR]");
 // A vendor web server that accepts and never answers must not hold a script.
 constexpr int kDeadlineMs = 30000;
 
@@ -45,7 +44,7 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
     if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
         return status;
     if (!options.positionals.isEmpty()) {
-        PrintUsageError(QStringLiteral("update takes no arguments"), kSynopsis);
+        PrintUsageError(QStringLiteral("update takes no arguments"), kUpdateSynopsis);
         return ExitUsage;
     }
 
@@ -53,20 +52,20 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
                                       ? platform::Paths::ForRunningProgram()
                                       : platform::Paths(options.dataDir, options.dataDir);
     if (!options.dataDir.isEmpty() && !QDir(options.dataDir).exists()) {
-        PrintUsageError(QStringLiteral("no folder %1").arg(options.dataDir), kSynopsis);
+        PrintUsageError(QStringLiteral("no folder %1").arg(options.dataDir), kUpdateSynopsis);
         return ExitUsage;
     }
     const QString host = Settings::ReadServers().VendorServer;
     int status = ExitDone;
 
     ExtensionTable table;
-    table.LoadFile(DataFileToRead(paths, kTableName));
+    table.LoadFile(DataFileToRead(paths, ExtensionTableFile));
     const QString oldVersion =
         table.DataFileVersion().isEmpty() ? QStringLiteral("0") : table.DataFileVersion();
     const int oldCount = table.Count();
     DataFileDownload dataFile(
-        host, paths.WritableFile(kTableName),
-        {[&] { return table.DataFileVersion(); }, [&] { table.LoadFile(DataFileToRead(paths, kTableName)); }},
+        host, paths.WritableFile(ExtensionTableFile),
+        {[&] { return table.DataFileVersion(); }, [&] { table.LoadFile(DataFileToRead(paths, ExtensionTableFile)); }},
         0);
     using Data = DataFileDownload::Outcome;
     if (!waitFor(dataFile)) {
@@ -86,7 +85,7 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
             break;
         case Data::WriteFailed:
             PrintErr(QStringLiteral("tarnlook-cli: cannot write %1: %2\n")
-                         .arg(paths.WritableFile(kTableName), dataFile.WriteError()));
+                         .arg(paths.WritableFile(ExtensionTableFile), dataFile.WriteError()));
             status = ExitMessage;
             break;
         case Data::Unreachable:
@@ -137,7 +136,7 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
 
 Subcommand UpdateSubcommand() {
     return {
-        QStringLiteral("update"), kSynopsis,
+        QStringLiteral("update"), kUpdateSynopsis,
         QStringLiteral("Fetches the extension table and the services file from the vendor web server, as the "
                        "window does at start."),
         [](const QStringList &arguments) { return RunUpdate(UpdateSubcommand(), arguments); }};

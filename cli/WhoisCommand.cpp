@@ -80,7 +80,7 @@ int RunWhois(const QStringList &arguments) {
 
     const QString dataDir =
         options.dataDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.dataDir;
-    const QString tablePath = QDir(dataDir).filePath(QStringLiteral("domains42.tlr"));
+    const QString tablePath = QDir(dataDir).filePath(ExtensionTableFile);
     ExtensionTable table;
     const ExtensionTable::LoadResult loaded = table.LoadFile(tablePath);
     if (!loaded.fileRead)

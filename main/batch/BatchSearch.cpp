@@ -5,6 +5,7 @@
 #include "main/batch/ListErrors.h"
 #include "main/common/HostName.h"
 #include "main/common/IdnName.h"
+#include "main/common/SearchCaptions.h"
 #include "main/common/ServerSettings.h"
 #include "main/common/SharedState.h"
 #include "main/lookup/ExtensionTable.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr int kFastInterval = 50;
 constexpr int kPauseInterval = 500;
 
-const QString kSearchCaption = QStringLiteral("&Search");
-const QString kStopCaption = QStringLiteral("&Stop");
 const QString kInvalid = QStringLiteral("Invalid");
 
 QString reasonFor(const MarkerScan &reply) {
@@ -71,9 +70,9 @@ void BatchSearch::guarded(const QString &procName, const std::function<void()> &
 
 void BatchSearch::Command1_Click() {
     const QString &caption = m_search.State().command1Caption;
-    if (caption == kSearchCaption)
+    if (caption == SearchCaptions::Search)
         start();
-    else if (caption == kStopCaption)
+    else if (caption == SearchCaptions::Stop)
         stop();
 }
 
@@ -102,7 +101,7 @@ void BatchSearch::start() {
     m_pacing.Reset();
     m_nextRow = 1;
     m_running = true;
-    state.command1Caption = kStopCaption;
+    state.command1Caption = SearchCaptions::Stop;
     state.command1Cancel = true;
     services.log.AddLogEntry(QStringLiteral("Domain search started."));
 
@@ -113,7 +112,7 @@ void BatchSearch::start() {
         state.hideSelection = true;
         m_timer1.stop();
         showFrame(kRestFrame);
-        state.command1Caption = kSearchCaption;
+        state.command1Caption = SearchCaptions::Search;
         state.command1Cancel = false;
         services.log.AddLogEntry(QStringLiteral("Domain search stopped."));
         services.shared.RestorePointer();
@@ -228,7 +227,7 @@ void BatchSearch::endRun(bool hideSelection) {
     DomainSearchState &state = m_search.State();
     m_search.Services().shared.ListBusy = false;
     state.hideSelection = hideSelection;
-    state.command1Caption = kSearchCaption;
+    state.command1Caption = SearchCaptions::Search;
     state.command1Cancel = false;
     m_timer1.stop();
     showFrame(kRestFrame);

@@ -1,14 +1,13 @@
 #include "main/iplookup/IpLookup.h"
 
 #include "main/common/HostName.h"
+#include "main/common/SearchCaptions.h"
 #include "main/lookup/AnswerText.h"
 #include "main/status/StatusLog.h"
 
 namespace {
 
-const QString SearchCaption = QStringLiteral("&Search");
 const QString PlainSearchCaption = QStringLiteral("Search");
-const QString StopCaption = QStringLiteral("&Stop");
 
 } // namespace
 
@@ -81,12 +80,12 @@ void IpLookup::cmdSearch2_Click() {
     }
     // A control character would end the query line early or send a second line.
     if (const NameCheck check = CheckQueryText(m_state.query);
-        !check.Ok() && m_state.caption == SearchCaption) {
+        !check.Ok() && m_state.caption == SearchCaptions::Search) {
         m_prompter.Tell(InvalidQueryMessage(check), platform::Prompter::Icon::Information);
         return;
     }
     setRegistry(int(Registry::Arin));
-    if (m_state.caption != SearchCaption)
+    if (m_state.caption != SearchCaptions::Search)
         stopLookup();
     else
         startLookup();
@@ -106,7 +105,7 @@ void IpLookup::stopLookup() {
     setIdleInputs();
     m_shared.RestorePointer();
     if (m_state.tabShown)
-        setCaption(SearchCaption);
+        setCaption(SearchCaptions::Search);
     m_shared.IPLookupRunning = false;
     emit StateChanged();
 }
@@ -116,7 +115,7 @@ void IpLookup::startLookup() {
     m_state.inputsEnabled = false;
     m_shared.SetBusyPointer();
     m_state.cancelButton = true;
-    setCaption(StopCaption);
+    setCaption(SearchCaptions::Stop);
     m_shared.IPLookupRunning = true;
     sckIPWhois.Close();
     // A lookup started in place of a running one (its tab shown again offers
@@ -191,7 +190,7 @@ void IpLookup::showAnswer() {
     setIdleInputs();
     m_shared.RestorePointer();
     const bool shown = m_state.tabShown;
-    setCaption(shown ? SearchCaption : PlainSearchCaption);
+    setCaption(shown ? SearchCaptions::Search : PlainSearchCaption);
     m_shared.IPLookupRunning = false;
     emit StateChanged();
     if (shown)
@@ -220,7 +219,7 @@ void IpLookup::endWithMessage(const QString &text) {
     sckIPWhois.Close();
     m_shared.RestorePointer();
     m_prompter.Tell(text, platform::Prompter::Icon::Exclamation);
-    setCaption(SearchCaption);
+    setCaption(SearchCaptions::Search);
     setIdleInputs();
     IPAnswer.clear();
     m_shared.IPLookupRunning = false;

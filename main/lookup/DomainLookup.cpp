@@ -2,6 +2,7 @@
 
 #include "main/common/HostName.h"
 #include "main/common/IdnName.h"
+#include "main/common/SearchCaptions.h"
 #include "main/common/InCombo.h"
 #include "main/common/SharedState.h"
 #include "main/lookup/AnswerJudge.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr qsizetype kHistoryKeep = 20; // entries kept before the newest is inserted
 
-const QString kSearchCaption = QStringLiteral("&Search");
-const QString kStopCaption = QStringLiteral("&Stop");
 
 bool isBlank(const QString &text) {
     for (const QChar c : text)
@@ -39,7 +38,7 @@ DomainLookup::DomainLookup(const ExtensionTable &table, const ServerSettings &se
                            StatusLog &log, Prompter &prompter, std::function<void()> beep, QObject *parent)
     : QObject(parent), m_table(table), m_servers(servers), m_shared(shared), m_log(log), m_prompter(prompter),
       m_beep(std::move(beep)) {
-    m_state.caption = kSearchCaption;
+    m_state.caption = SearchCaptions::Search;
     m_state.boxes.extensions = LookupChooserItems(table);
 
     connect(&sckWhois, &Winsock::Connected, this, &DomainLookup::sckWhois_Connect);
@@ -66,9 +65,9 @@ void DomainLookup::SetTabShown(bool shown) {
 }
 
 void DomainLookup::cmdSearch_Click() {
-    if (m_state.caption == kSearchCaption)
+    if (m_state.caption == SearchCaptions::Search)
         search();
-    else if (m_state.caption == kStopCaption)
+    else if (m_state.caption == SearchCaptions::Stop)
         stop();
 }
 
@@ -80,7 +79,7 @@ void DomainLookup::stop() {
     log(QStringLiteral("Stopped Whois search."));
     sckIntlWhois.Close();
     if (m_state.tabShown)
-        setCaption(kSearchCaption);
+        setCaption(SearchCaptions::Search);
     setBoxesEnabled(true);
     setCancelRole(false);
     ReferralPhase = false;
@@ -207,7 +206,7 @@ void DomainLookup::finishStart(Path path) {
     m_shared.SetBusyPointer();
     if (m_state.tabShown) {
         setCancelRole(true);
-        setCaption(kStopCaption);
+        setCaption(SearchCaptions::Stop);
     }
 
     // The name asked: the box and the chooser, or the box alone when it kept every label.
@@ -337,7 +336,7 @@ void DomainLookup::beginAnsweredClose(Winsock &socket, const QString &logLine, b
     log(logLine);
     if (m_beep)
         m_beep();
-    setCaption(m_state.tabShown ? kSearchCaption : QStringLiteral("Search"));
+    setCaption(m_state.tabShown ? SearchCaptions::Search : QStringLiteral("Search"));
     setCancelRole(false);
     restorePointerUnlessBusy(checkIPLookup);
 }
@@ -370,7 +369,7 @@ bool DomainLookup::answerTooLarge(Winsock &socket) {
 void DomainLookup::StopAfterDeadline() {
     if (!m_inProgress)
         return;
-    m_state.caption = kStopCaption;
+    m_state.caption = SearchCaptions::Stop;
     stop();
 }
 
@@ -387,7 +386,7 @@ void DomainLookup::endWithMessage(Winsock &socket, const QString &message) {
     socket.Close();
     m_shared.RestorePointer();
     m_prompter.Tell(message, Prompter::Icon::Exclamation);
-    setCaption(kSearchCaption);
+    setCaption(SearchCaptions::Search);
     ReferralPhase = false;
     setBoxesEnabled(true);
     setCancelRole(false);

@@ -18,6 +18,9 @@ struct ExtensionEntry {
     const QString &RegistrationPage() const { return fields.at(3); }
 };
 
+// The extension table's file name, in the program folder and on the vendor web server.
+inline const QString ExtensionTableFile = QStringLiteral("domains42.tlr");
+
 // The table of domains42.tlr in file order, reachable by extension without regard to
 // letter case. Every entry carries at least the four fields.
 class ExtensionTable {

@@ -1,6 +1,7 @@
 #include "main/window/VendorServices.h"
 
 #include "main/common/ServerSettings.h"
+#include "main/lookup/ExtensionTable.h"
 #include "main/vendor/ServicesFile.h"
 #include "main/vendor/frmUpgrade.h"
 #include "main/window/MainMenu.h"
@@ -11,10 +12,6 @@
 #include <QMenu>
 #include <QUrl>
 
-namespace {
-const QString kDataFileName = QStringLiteral("domains42.tlr");
-}
-
 VendorServices::VendorServices(Context context, QObject *parent)
     : QObject(parent), m_context(std::move(context)) {
     const QString host = m_context.servers->VendorServer;
@@ -23,7 +20,7 @@ VendorServices::VendorServices(Context context, QObject *parent)
                                    m_context.menu->mnuHelpDisable->setChecked(checked);
                                }});
     m_dataFile = std::make_unique<DataFileDownload>(
-        host, m_context.paths->WritableFile(kDataFileName),
+        host, m_context.paths->WritableFile(ExtensionTableFile),
         DataFileDownload::Hooks{m_context.dataFileVersion, m_context.reloadExtensionTable});
     m_services = std::make_unique<ServicesDownload>(
         host, m_context.paths->WritableFile(QString::fromLatin1(ServicesFile::FileName)),

@@ -12,6 +12,7 @@
 #include "main/iplookup/IpLookupTab.h"
 #include "main/lookup/DomainLookup.h"
 #include "main/lookup/ExtensionChoosers.h"
+#include "main/lookup/ExtensionTable.h"
 #include "main/lookup/WhoisLookupTab.h"
 #include "main/status/frmBug.h"
 #include "main/status/frmStatus.h"
@@ -41,8 +42,6 @@
 #include <cmath>
 
 namespace {
-
-const QString kDataFileName = QStringLiteral("domains42.tlr");
 
 void setItems(QComboBox *box, const QStringList &items, int selected) {
     box->clear();
@@ -169,7 +168,7 @@ void frmNewWhois::ImportSearch(const QString &path) {
 }
 
 void frmNewWhois::LoadExtensionTable() {
-    const QString path = DataFileToRead(m_setup.paths, kDataFileName);
+    const QString path = DataFileToRead(m_setup.paths, ExtensionTableFile);
     m_tableLoad = m_table.LoadFile(path);
     if (!m_tableLoad.fileRead) {
         m_setup.prompter->Tell(
@@ -193,7 +192,7 @@ void frmNewWhois::Form_Load() {
         m_vendor->StartFetches();
     m_status = std::make_unique<frmStatus>(m_log, windowIcon());
     AddLogEntry(QStringLiteral("Started program."));
-    const QString path = DataFileToRead(m_setup.paths, kDataFileName);
+    const QString path = DataFileToRead(m_setup.paths, ExtensionTableFile);
     if (!m_tableLoad.fileRead)
         AddLogEntry(
             QStringLiteral("Could not read the extension data file %1: %2").arg(path, m_tableLoad.error));
@@ -203,7 +202,7 @@ void frmNewWhois::Form_Load() {
 }
 
 void frmNewWhois::ReloadExtensionTable() {
-    m_table.LoadFile(DataFileToRead(m_setup.paths, kDataFileName));
+    m_table.LoadFile(DataFileToRead(m_setup.paths, ExtensionTableFile));
     FillChoosers();
     m_domainSearch->List().DataFileReloaded();
 }
