@@ -1,6 +1,7 @@
 #include "cli/CheckCommand.h"
 #include "cli/CliOptions.h"
 #include "cli/IpCommand.h"
+#include "cli/MyIpCommand.h"
 #include "cli/UpdateCommand.h"
 #include "cli/PrintCommand.h"
 #include "cli/WhoisCommand.h"
@@ -12,6 +13,7 @@ const QList<Subcommand> &Subcommands() {
         WhoisCommand(),
         CheckSubcommand(),
         IpSubcommand(),
+        MyIpSubcommand(),
         UpdateSubcommand(),
         PrintSubcommand(),
     };

@@ -146,6 +146,7 @@ void frmNewWhois::BindSubsystems() {
     connect(this, &frmNewWhois::ShownTabChanged, m_ipTab.get(),
             [this](int tab) { m_ipTab->TabShown(tab == MainTabs::IpLookupTab); });
     BindFileMenu();
+    BindAddrscope();
 }
 
 void frmNewWhois::LookUpFromList(const QString &name, const QString &extension) {

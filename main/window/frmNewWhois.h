@@ -16,6 +16,7 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
@@ -39,6 +40,7 @@ class IpLookupTab;
 class WhoisLookupTab;
 class VendorServices;
 class HelpMenu;
+class frmAddrscope;
 class QAbstractButton;
 class QKeyEvent;
 
@@ -111,6 +113,12 @@ public:
     void SizeForm();
     void RenderForm();
 
+    // The IP lookup of the IP Lookup tab on an address from the finder window.
+    void AddrscopeLookup(const QString &IP);
+    // Tools -> Addrscope...: opens the finder window without blocking this one.
+    void mnuFileAddrscope_Click();
+    frmAddrscope *AddrscopeWindow() const;
+
     // Window-level hooks the subsystems bind to.
     std::function<void()> StartDomainLookup; // cmdSearch_Click of the Whois Lookup tab
     std::function<void()> StartIpLookup;     // cmdSearch2_Click of the IP Lookup tab
@@ -132,7 +140,8 @@ private:
     // one; nullptr when no shown button carries it.
     QAbstractButton *ButtonForMnemonic(const QKeyEvent *event) const;
     void BindSubsystems();
-    void BindFileMenu(); // FileMenuBinding.cpp
+    void BindFileMenu();  // FileMenuBinding.cpp
+    void BindAddrscope(); // AddrscopeBinding.cpp
     void LookUpFromList(const QString &name, const QString &extension);
     void ImportSearch(const QString &path);
     void Form_Load();
@@ -182,6 +191,7 @@ private:
     std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<VendorServices> m_vendor;
     std::unique_ptr<HelpMenu> m_help;
+    QPointer<frmAddrscope> m_addrscope;
     int m_shownTab = 0;
     bool m_ending = false;
 };

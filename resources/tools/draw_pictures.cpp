@@ -1,6 +1,7 @@
-// Draws the application icon and the thirteen animation frames of the Domain Search
-// tab: a globe whose meridians turn, under a magnifying glass. Frame 101 is the
-// globe at rest. Run once to regenerate resources/images/.
+// Draws the application icons (the main program's and the address finder's) and the
+// thirteen animation frames of the Domain Search tab: a globe whose meridians turn,
+// under a magnifying glass. Frame 101 is the globe at rest. Run once to regenerate
+// resources/images/.
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
@@ -60,6 +61,28 @@ QPixmap picture(int size, double turn) {
     return pixmap;
 }
 
+// The address finder's icon: the globe behind the cross hairs of a scope.
+QPixmap addrscopePicture(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const double margin = size * 0.1;
+    const QRectF globe(margin, margin, size - 2 * margin, size - 2 * margin);
+    drawGlobe(p, globe, M_PI / 8.0);
+    const QPointF centre = globe.center();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xc0, 0x20, 0x20), size * 0.05));
+    p.drawEllipse(centre, globe.width() * 0.28, globe.height() * 0.28);
+    p.setPen(QPen(QColor(0xc0, 0x20, 0x20), size * 0.04, Qt::SolidLine, Qt::RoundCap));
+    const double inner = globe.width() * 0.12;
+    const double outer = size / 2.0 - 2;
+    p.drawLine(centre + QPointF(inner, 0), centre + QPointF(outer, 0));
+    p.drawLine(centre - QPointF(inner, 0), centre - QPointF(outer, 0));
+    p.drawLine(centre + QPointF(0, inner), centre + QPointF(0, outer));
+    p.drawLine(centre - QPointF(0, inner), centre - QPointF(0, outer));
+    return pixmap;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -67,6 +90,7 @@ int main(int argc, char *argv[]) {
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/images");
     QDir().mkpath(out);
     picture(64, 0).save(out + "/tarnlook.png");
+    addrscopePicture(64).save(out + "/addrscope.png");
     for (int frame = 101; frame <= 113; ++frame) {
         const double turn = (frame - 101) * (M_PI / 2.0) / 13.0;
         picture(68, turn).save(QStringLiteral("%1/frame%2.png").arg(out).arg(frame));
