@@ -1,5 +1,7 @@
 #include "cli/CheckCommand.h"
 
+#include "cli/DataFiles.h"
+
 #include "main/batch/BatchSearch.h"
 #include "main/batch/DomainNames.h"
 #include "main/batch/DomainSearch.h"
@@ -84,10 +86,7 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
         return ExitUsage;
     }
 
-    const QString tablePath =
-        options.dataDir.isEmpty()
-            ? platform::Paths::ForRunningProgram().DataFile(QStringLiteral("domains42.tlr"))
-            : QDir(options.dataDir).filePath(QStringLiteral("domains42.tlr"));
+    const QString tablePath = ExtensionTablePath(options.dataDir);
     ExtensionTable table;
     const ExtensionTable::LoadResult loaded = table.LoadFile(tablePath);
     if (!loaded.fileRead) {
@@ -121,7 +120,7 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
         QObject::connect(&log, &StatusLog::LineAdded,
                          [](const QString &line) { PrintErr(line + QLatin1Char('\n')); });
     MessageCollector messages;
-    platform::Shell shell(QCoreApplication::applicationDirPath());
+    platform::Shell shell(platform::Paths::ForRunningProgram().ProgramFolder());
     const ServerSettings servers;
     DomainSearch search({shared, log, messages, messages, shell, table, servers, nullptr, nullptr});
     search.State().extensionChoices = choices;

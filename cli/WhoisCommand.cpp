@@ -1,5 +1,6 @@
 #include "cli/WhoisCommand.h"
 
+#include "cli/DataFiles.h"
 #include "cli/PrintCommand.h"
 #include "main/common/ServerSettings.h"
 #include "main/common/SharedState.h"
@@ -45,9 +46,7 @@ int RunWhois(const QStringList &arguments) {
         return ExitUsage;
     }
 
-    const QString dataDir =
-        options.dataDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.dataDir;
-    const QString tablePath = QDir(dataDir).filePath(QStringLiteral("domains42.tlr"));
+    const QString tablePath = ExtensionTablePath(options.dataDir);
     ExtensionTable table;
     const ExtensionTable::LoadResult loaded = table.LoadFile(tablePath);
     if (!loaded.fileRead)
