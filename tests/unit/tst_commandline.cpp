@@ -1,7 +1,7 @@
-#include "main/common/InCombo.h"
 #include "main/lookup/ExtensionChoosers.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/window/CommandLine.h"
+#include "main/common/InCombo.h"
 
 #include <QTest>
 
@@ -25,62 +25,41 @@ void TestCommandLine::dispatch_data() {
     QTest::addColumn<QString>("text");      // the box's text, or the search file's path
     QTest::addColumn<QString>("extension"); // chooser item; empty keeps the choice
 
-    QTest::newRow("empty") << "" << Kind::None << ""
-                           << "";
-    QTest::newRow("search file") << "file:\\\\/home/u/list.tl" << Kind::ImportSearch << "/home/u/list.tl"
-                                 << "";
-    QTest::newRow("search file prefix is case-sensitive") << "FILE:\\\\x.tl" << Kind::None << ""
-                                                          << "";
+    QTest::newRow("empty") << "" << Kind::None << "" << "";
+    QTest::newRow("search file") << "file:\\\\/home/u/list.tl" << Kind::ImportSearch << "/home/u/list.tl" << "";
+    QTest::newRow("search file prefix is case-sensitive")
+        << "FILE:\\\\x.tl" << Kind::None << "" << "";
     QTest::newRow("search file as the desktop's URL")
-        << "file:///home/u/my%20list.tl" << Kind::ImportSearch << "/home/u/my list.tl"
-        << "";
+        << "file:///home/u/my%20list.tl" << Kind::ImportSearch << "/home/u/my list.tl" << "";
     QTest::newRow("search file URL scheme in capitals")
-        << "FILE:///tmp/x.tl" << Kind::ImportSearch << "/tmp/x.tl"
-        << "";
+        << "FILE:///tmp/x.tl" << Kind::ImportSearch << "/tmp/x.tl" << "";
     QTest::newRow("search file as an absolute path")
-        << "/home/u/my list.tl" << Kind::ImportSearch << "/home/u/my list.tl"
-        << "";
+        << "/home/u/my list.tl" << Kind::ImportSearch << "/home/u/my list.tl" << "";
     QTest::newRow("file URL of another machine is nothing")
-        << "file://www.example.com/x.tl" << Kind::None << ""
-        << "";
-    QTest::newRow("file: without a path is nothing") << "file:" << Kind::None << ""
-                                                     << "";
+        << "file://www.example.com/x.tl" << Kind::None << "" << "";
+    QTest::newRow("file: without a path is nothing") << "file:" << Kind::None << "" << "";
     QTest::newRow("page address with www and path")
-        << "https://www.example.com/page" << Kind::DomainLookup << "example"
-        << ".com";
+        << "https://www.example.com/page" << Kind::DomainLookup << "example" << ".com";
     QTest::newRow("scheme found without regard to case")
-        << "HTTP://www.example.net/" << Kind::DomainLookup << "example"
-        << ".net";
-    QTest::newRow("address host") << "http://192.0.2.7/" << Kind::IpLookup << "192.0.2.7"
-                                  << "";
-    QTest::newRow("bare address") << "192.0.2.7" << Kind::IpLookup << "192.0.2.7"
-                                  << "";
-    QTest::newRow("host with port") << "http://www.example.com:8080/" << Kind::None << ""
-                                    << "";
-    QTest::newRow("leading zero is no address") << "1.2.3.04" << Kind::DomainLookup << "1.2.3.04"
-                                                << "";
-    QTest::newRow("two-label extension") << "www.example.co.uk" << Kind::DomainLookup << "example"
-                                         << ".co.uk";
+        << "HTTP://www.example.net/" << Kind::DomainLookup << "example" << ".net";
+    QTest::newRow("address host") << "http://192.0.2.7/" << Kind::IpLookup << "192.0.2.7" << "";
+    QTest::newRow("bare address") << "192.0.2.7" << Kind::IpLookup << "192.0.2.7" << "";
+    QTest::newRow("host with port") << "http://www.example.com:8080/" << Kind::None << "" << "";
+    QTest::newRow("leading zero is no address") << "1.2.3.04" << Kind::DomainLookup << "1.2.3.04" << "";
+    QTest::newRow("two-label extension") << "www.example.co.uk" << Kind::DomainLookup << "example" << ".co.uk";
     QTest::newRow("two-label extension any case")
-        << "http://WWW.EXAMPLE.CO.UK/x" << Kind::DomainLookup << "EXAMPLE"
-        << ".co.uk";
-    QTest::newRow("table extension") << "www.example.de" << Kind::DomainLookup << "example"
-                                     << ".de";
+        << "http://WWW.EXAMPLE.CO.UK/x" << Kind::DomainLookup << "EXAMPLE" << ".co.uk";
+    QTest::newRow("table extension") << "www.example.de" << Kind::DomainLookup << "example" << ".de";
     QTest::newRow("unknown extension gives whole host")
-        << "http://www.example.zz/" << Kind::DomainLookup << "www.example.zz"
-        << "";
-    QTest::newRow("COM in capitals goes by the chooser") << "example.COM" << Kind::DomainLookup << "example"
-                                                         << ".com";
-    QTest::newRow("deep name drops its front labels") << "a.b.example.org" << Kind::DomainLookup << "example"
-                                                      << ".org";
-    QTest::newRow("single label") << "localhost" << Kind::None << ""
-                                  << "";
-    QTest::newRow("extension alone") << "co.uk" << Kind::None << ""
-                                     << "";
-    QTest::newRow("empty last label") << "example." << Kind::None << ""
-                                      << "";
-    QTest::newRow("no host after scheme") << "http:///x" << Kind::None << ""
-                                          << "";
+        << "http://www.example.zz/" << Kind::DomainLookup << "www.example.zz" << "";
+    QTest::newRow("COM in capitals goes by the chooser")
+        << "example.COM" << Kind::DomainLookup << "example" << ".com";
+    QTest::newRow("deep name drops its front labels")
+        << "a.b.example.org" << Kind::DomainLookup << "example" << ".org";
+    QTest::newRow("single label") << "localhost" << Kind::None << "" << "";
+    QTest::newRow("extension alone") << "co.uk" << Kind::None << "" << "";
+    QTest::newRow("empty last label") << "example." << Kind::None << "" << "";
+    QTest::newRow("no host after scheme") << "http:///x" << Kind::None << "" << "";
 }
 
 void TestCommandLine::dispatch() {
