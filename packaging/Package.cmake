@@ -1,7 +1,16 @@
 # The Debian package: `cpack -G DEB` in the build folder writes
 # tarnlook_<version>_<architecture>.deb from what `cmake --install` puts under /usr.
-# Its dependencies are computed by dpkg-shlibdeps from the programs' libraries (the
-# Qt 6 runtime and the C and C++ runtimes); nothing of the build is needed.
+# It depends on the Qt 6 runtime packages of the modules the programs link, at least
+# the version built against (they bring the C and C++ runtimes along); nothing of the
+# build. The list is written here rather than left to dpkg-shlibdeps, which takes
+# seconds per run; the package test checks it against the libraries the packaged
+# programs need.
+set(TARNLOOK_PACKAGE_DEPENDS)
+foreach(module Core Gui Widgets Network PrintSupport)
+    string(TOLOWER ${module} module)
+    list(APPEND TARNLOOK_PACKAGE_DEPENDS "libqt6${module}6 (>= ${Qt6_VERSION})")
+endforeach()
+list(JOIN TARNLOOK_PACKAGE_DEPENDS ", " TARNLOOK_PACKAGE_DEPENDS)
 set(TARNLOOK_PACKAGE_BINDIR ${TARNLOOK_PACKAGE_PREFIX}/${CMAKE_INSTALL_BINDIR})
 foreach(script postinst prerm)
     configure_file(debian/${script}.in ${CMAKE_CURRENT_BINARY_DIR}/debian/${script} @ONLY
@@ -24,7 +33,7 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TARNLOOK_PACKAGE_DEPENDS}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_CURRENT_BINARY_DIR}/debian/postinst ${CMAKE_CURRENT_BINARY_DIR}/debian/prerm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

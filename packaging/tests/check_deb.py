@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Builds the Debian package from the build folder with CPack (nothing is compiled
 again) and reads it back with dpkg-deb: its name, its fields, its dependencies (the
-Qt 6 runtime and the base C and C++ runtimes, nothing of the build), its contents, and
-its maintainer scripts, run against a private registry with the packaged hivelode."""
+Qt 6 runtime packages that hold the libraries its programs need, nothing of the
+build), its contents, and its maintainer scripts, run against a private registry with
+the packaged hivelode."""
 
 import argparse
 import os
@@ -13,8 +14,8 @@ import sys
 import tempfile
 import time
 
-REQUIRED_DEPENDS = {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6", "libqt6printsupport6"}
-ALLOWED_DEPENDS = re.compile(r"^(libqt6[a-z0-9]+6|libc6|libstdc\+\+6|libgcc-s1)$")
+# What the Qt packages bring along: the C and C++ runtimes.
+BROUGHT_ALONG = {"libc6", "libstdc++6", "libgcc-s1"}
 CONTENTS = [
     "usr/bin/tarnlook", "usr/bin/tarnlook-cli", "usr/bin/tarnlook-print", "usr/bin/hivelode",
     "usr/share/tarnlook/domains42.tlr", "usr/share/tarnlook/services.txt", "usr/share/tarnlook/registrars2.tlx",
@@ -35,7 +36,37 @@ def run(*command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, check=True, **kwargs).stdout
 
 
-def check_fields(deb, version, arch, failures):
+def library_owners(sonames):
+    """The Debian package holding each shared library, as the dynamic linker finds it."""
+    cache = run("ldconfig", "-p")
+    candidates = {}
+    for soname in sonames:
+        paths = re.findall(rf"^\s+{re.escape(soname)} \([^)]*x86-64[^)]*\) => (\S+)$", cache, re.M)
+        # Either spelling of a merged /usr may be the one the package lists.
+        candidates[soname] = [p for path in paths for p in (path, path.removeprefix("/usr"), "/usr" + path)]
+    every = sorted({p for paths in candidates.values() for p in paths})
+    found = subprocess.run(["dpkg", "-S", *every], capture_output=True, text=True, check=False).stdout
+    owner_of = {}
+    for line in found.splitlines():
+        package, _, path = line.partition(": ")
+        owner_of[path] = package.split(":")[0]
+    return {soname: next((owner_of[p] for p in paths if p in owner_of), None)
+            for soname, paths in candidates.items()}
+
+
+def needed_libraries(tree):
+    sonames = set()
+    for folder, _, files in os.walk(tree):
+        for name in files:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                if f.read(4) != b"\x7fELF":
+                    continue
+            sonames |= set(re.findall(r"\(NEEDED\)\s+Shared library: \[(.*)\]", run("readelf", "-d", path)))
+    return sonames
+
+
+def check_fields(deb, tree, version, arch, failures):
     fields = {name: run("dpkg-deb", "-f", deb, name).strip() for name in
               ("Package", "Version", "Architecture", "Depends", "Maintainer", "Description")}
     for name, wanted in (("Package", "tarnlook"), ("Version", version), ("Architecture", arch)):
@@ -43,13 +74,34 @@ def check_fields(deb, version, arch, failures):
             failures.append(f"{name}: {fields[name]!r}, not {wanted!r}")
     if not fields["Maintainer"] or not fields["Description"]:
         failures.append("no Maintainer or Description")
-    depends = {re.split(r"[ (]", d.strip())[0] for d in fields["Depends"].split(",") if d.strip()}
-    if not REQUIRED_DEPENDS <= depends:
-        failures.append(f"Depends lacks {sorted(REQUIRED_DEPENDS - depends)}: {fields['Depends']}")
-    stray = sorted(d for d in depends if not ALLOWED_DEPENDS.match(d))
-    if stray:
-        failures.append(f"Depends names more than the runtimes: {stray}")
     print(f"Depends: {fields['Depends']}")
+    depends = {}
+    for entry in fields["Depends"].split(","):
+        match = re.fullmatch(r"\s*([a-z0-9.+-]+)(?: \(>= ([^)]+)\))?\s*", entry)
+        if not match:
+            failures.append(f"Depends entry {entry!r} is not 'package (>= version)'")
+            continue
+        depends[match.group(1)] = match.group(2)
+
+    # The packaged programs' libraries: the Qt ones are exactly the Depends, each
+    # other one is the package's own or comes with the Qt packages.
+    shipped = {name for _, _, files in os.walk(tree) for name in files}
+    owners = library_owners(needed_libraries(tree) - shipped)
+    qt = {package for soname, package in owners.items() if soname.startswith("libQt6")}
+    if set(depends) != qt:
+        failures.append(f"Depends names {sorted(depends)}, the programs need the Qt packages {sorted(qt)}")
+    for soname, package in sorted(owners.items()):
+        if package is None:
+            failures.append(f"no installed package holds {soname}")
+        elif package not in qt and package not in BROUGHT_ALONG:
+            failures.append(f"{soname} comes from {package}, which Depends does not bring")
+    for package, minimum in depends.items():
+        installed = run("dpkg-query", "-W", "-f", "${Version}", package) if package in qt else ""
+        if not minimum:
+            failures.append(f"Depends: {package} has no lowest version")
+        elif installed and subprocess.run(["dpkg", "--compare-versions", installed, "ge", minimum],
+                                          check=False).returncode != 0:
+            failures.append(f"Depends: {package} (>= {minimum}) is newer than the {installed} built against")
 
 
 def check_contents(deb, libdir, failures):
@@ -132,7 +184,9 @@ def main():
     if not os.path.isfile(deb):
         sys.exit(f"no {os.path.basename(deb)} among {os.listdir(args.out)}")
     failures = []
-    check_fields(deb, args.version, arch, failures)
+    with tempfile.TemporaryDirectory() as tree:
+        run("dpkg-deb", "-x", deb, tree)
+        check_fields(deb, tree, args.version, arch, failures)
     check_contents(deb, args.libdir, failures)
     check_scripts(deb, failures)
     for failure in failures:
