@@ -17,6 +17,8 @@ import xml.etree.ElementTree as ET
 APP = "org.tarnlook.Tarnlook"
 PROGRAMS = ["tarnlook", "tarnlook-cli", "tarnlook-print", "hivelode"]
 OPTIONAL_PROGRAMS = ["addrscope"]
+# Desktop programs built only in some trees, with their application ids.
+OPTIONAL_APPS = [("org.tarnlook.Addrscope", "addrscope")]
 DATA = ["domains42.tlr", "services.txt", "registrars2.tlx", "whatisaregistrar.html", "manual.pdf",
         "license.pdf", "license.rtf"]
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
@@ -74,40 +76,46 @@ def main():
                 os.path.join(root, "share/tarnlook", name), os.path.join(args.build, "bin", name), shallow=False):
             failures.append(f"share/tarnlook/{name} differs from the build's")
 
-    desktop = f"share/applications/{APP}.desktop"
-    if need(desktop):
-        entry = configparser.ConfigParser(interpolation=None)
-        entry.optionxform = str
-        entry.read(os.path.join(root, desktop))
-        section = entry["Desktop Entry"]
-        program = section["Exec"].split()[0]
-        if program not in PROGRAMS:
-            failures.append(f"{desktop}: Exec runs {program}, which is not installed")
-        if section["Icon"] != APP:
-            failures.append(f"{desktop}: Icon {section['Icon']}")
-        mime_types = [t for t in section["MimeType"].split(";") if t]
-        if need("share/mime/packages/tarnlook.xml"):
-            ns = "{http://www.freedesktop.org/standards/shared-mime-info}"
-            defined = [e.get("type") for e in ET.parse(os.path.join(root, "share/mime/packages/tarnlook.xml"))
-                       .getroot().iter(f"{ns}mime-type")]
-            if mime_types != defined:
-                failures.append(f"{desktop}: MimeType {mime_types}, the MIME file defines {defined}")
-    for size in ICON_SIZES:
-        icon = f"share/icons/hicolor/{size}x{size}/apps/{APP}.png"
-        if need(icon) and png_size(os.path.join(root, icon)) != (size, size):
-            failures.append(f"{icon} is {png_size(os.path.join(root, icon))}, not {size}x{size}")
-    need(f"share/icons/hicolor/scalable/apps/{APP}.svg")
+    # Each windowed program installed comes with its desktop entry, icons and metainfo.
+    apps = [(APP, "tarnlook")] + [(app, program) for app, program in OPTIONAL_APPS
+                                  if os.path.isfile(os.path.join(root, "bin", program))]
+    for app_id, windowed in apps:
+        desktop = f"share/applications/{app_id}.desktop"
+        if need(desktop):
+            entry = configparser.ConfigParser(interpolation=None)
+            entry.optionxform = str
+            entry.read(os.path.join(root, desktop))
+            section = entry["Desktop Entry"]
+            program = section["Exec"].split()[0]
+            if program != windowed:
+                failures.append(f"{desktop}: Exec runs {program}, which is not installed")
+            if section["Icon"] != app_id:
+                failures.append(f"{desktop}: Icon {section['Icon']}")
+            mime_types = [t for t in section.get("MimeType", "").split(";") if t]
+            if windowed == "tarnlook" and need("share/mime/packages/tarnlook.xml"):
+                ns = "{http://www.freedesktop.org/standards/shared-mime-info}"
+                defined = [e.get("type") for e in ET.parse(os.path.join(root, "share/mime/packages/tarnlook.xml"))
+                           .getroot().iter(f"{ns}mime-type")]
+                if mime_types != defined:
+                    failures.append(f"{desktop}: MimeType {mime_types}, the MIME file defines {defined}")
+        for size in ICON_SIZES:
+            icon = f"share/icons/hicolor/{size}x{size}/apps/{app_id}.png"
+            if need(icon) and png_size(os.path.join(root, icon)) != (size, size):
+                failures.append(f"{icon} is {png_size(os.path.join(root, icon))}, not {size}x{size}")
+        need(f"share/icons/hicolor/scalable/apps/{app_id}.svg")
 
-    metainfo = f"share/metainfo/{APP}.metainfo.xml"
-    if need(metainfo):
-        component = ET.parse(os.path.join(root, metainfo)).getroot()
-        if component.findtext("id") != APP or component.findtext("launchable") != f"{APP}.desktop":
-            failures.append(f"{metainfo}: id or launchable do not name {APP}")
-        release = component.find("releases/release")
-        if release is None or release.get("version") != args.version:
-            failures.append(f"{metainfo}: the release is not {args.version}")
+        metainfo = f"share/metainfo/{app_id}.metainfo.xml"
+        if need(metainfo):
+            component = ET.parse(os.path.join(root, metainfo)).getroot()
+            if component.findtext("id") != app_id or component.findtext("launchable") != f"{app_id}.desktop":
+                failures.append(f"{metainfo}: id or launchable do not name {app_id}")
+            release = component.find("releases/release")
+            if release is None:
+                failures.append(f"{metainfo}: no release")
+            elif windowed == "tarnlook" and release.get("version") != args.version:
+                failures.append(f"{metainfo}: the release is not {args.version}")
 
-    for page in ["tarnlook", "tarnlook-cli", "hivelode"]:
+    for page in ["tarnlook-cli", "hivelode"] + [program for _, program in apps]:
         if need(f"share/man/man1/{page}.1.gz"):
             with open(os.path.join(root, f"share/man/man1/{page}.1.gz"), "rb") as f:
                 if f.read(2) != b"\x1f\x8b":
