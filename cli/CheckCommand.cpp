@@ -1,5 +1,6 @@
 #include "cli/CheckCommand.h"
 
+#include "cli/DataFiles.h"
 #include "cli/MachineOutput.h"
 
 #include "main/batch/BatchSearch.h"
@@ -101,9 +102,7 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
         return ExitUsage;
     }
 
-    const QString tablePath = options.dataDir.isEmpty()
-                                  ? platform::Paths::ForRunningProgram().DataFile(ExtensionTableFile)
-                                  : QDir(options.dataDir).filePath(ExtensionTableFile);
+    const QString tablePath = ExtensionTablePath(options.dataDir);
     ExtensionTable table;
     const ExtensionTable::LoadResult loaded = table.LoadFile(tablePath);
     if (!loaded.fileRead) {
@@ -138,7 +137,7 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
         QObject::connect(&log, &StatusLog::LineAdded,
                          [](const QString &line) { PrintErr(line + QLatin1Char('\n')); });
     MessageCollector messages;
-    platform::Shell shell(QCoreApplication::applicationDirPath());
+    platform::Shell shell(platform::Paths::ForRunningProgram().ProgramFolder());
     const ServerSettings servers;
     DomainSearch search({shared, log, messages, messages, shell, table, servers, nullptr, nullptr});
     search.State().extensionChoices = choices;

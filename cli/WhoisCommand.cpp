@@ -1,5 +1,6 @@
 #include "cli/WhoisCommand.h"
 
+#include "cli/DataFiles.h"
 #include "cli/MachineOutput.h"
 #include "cli/PrintCommand.h"
 #include "main/common/ServerSettings.h"
@@ -78,9 +79,7 @@ int RunWhois(const QStringList &arguments) {
         return ExitUsage;
     }
 
-    const QString dataDir =
-        options.dataDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.dataDir;
-    const QString tablePath = QDir(dataDir).filePath(ExtensionTableFile);
+    const QString tablePath = ExtensionTablePath(options.dataDir);
     ExtensionTable table;
     const ExtensionTable::LoadResult loaded = table.LoadFile(tablePath);
     if (!loaded.fileRead)

@@ -10,9 +10,27 @@ namespace platform {
 Paths::Paths(QString programFolder, QString userFolder)
     : m_programFolder(std::move(programFolder)), m_userFolder(std::move(userFolder)) {}
 
+namespace {
+
+// The table every program reads; where it lies marks the folder of the data files.
+const QString kMarkerFile = QStringLiteral("domains42.tlr");
+
+} // namespace
+
+QString Paths::ProgramFolderFor(const QString &executableFolder, const QString &installedDataFolder) {
+    const QDir beside(executableFolder);
+    if (QFileInfo(beside.filePath(kMarkerFile)).isFile() || installedDataFolder.isEmpty())
+        return executableFolder;
+    const QString installed = QDir::cleanPath(beside.filePath(installedDataFolder));
+    if (QFileInfo(QDir(installed).filePath(kMarkerFile)).isFile())
+        return installed;
+    return executableFolder;
+}
+
 Paths Paths::ForRunningProgram() {
-    return Paths(QCoreApplication::applicationDirPath(),
-                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    static const QString programFolder = ProgramFolderFor(QCoreApplication::applicationDirPath(),
+                                                          QStringLiteral(TARNLOOK_INSTALLED_DATA_FOLDER));
+    return Paths(programFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 QString Paths::WritableFolder() const {
@@ -23,7 +41,9 @@ QString Paths::WritableFolder() const {
     return m_userFolder;
 }
 
-QString Paths::WritableFile(const QString &name) const { return QDir(WritableFolder()).filePath(name); }
+QString Paths::WritableFile(const QString &name) const {
+    return QDir(WritableFolder()).filePath(name);
+}
 
 QString Paths::DataFile(const QString &name) const {
     if (WritableFolder() != m_programFolder) {

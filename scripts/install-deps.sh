@@ -3,9 +3,14 @@
 set -eu
 # clang and libclang-rt-14-dev (libFuzzer and the sanitizer runtimes) build the fuzz targets.
 # chromium runs the browser extension's end-to-end test; libidn2 converts international names.
+# librsvg2-bin and scdoc make the icons and man pages; desktop-file-utils, appstream,
+# libxml2-utils, shared-mime-info, man-db and bash-completion check the desktop files;
+# binutils (readelf) and file read the programs in the Debian package back.
 packages="cmake ninja-build g++ ccache qt6-base-dev qt6-base-dev-tools libgl-dev libidn2-dev pkg-config
           nginx-light whois iproute2 util-linux python3 fonts-dejavu-core fonts-liberation2
-          poppler-utils clang libclang-rt-14-dev chromium"
+          poppler-utils clang libclang-rt-14-dev chromium
+          librsvg2-bin scdoc gzip desktop-file-utils appstream libxml2-utils shared-mime-info
+          man-db bash-completion binutils file"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"

@@ -3,6 +3,7 @@
 #include "main/lookup/ExtensionTable.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
@@ -50,6 +51,22 @@ CommandLineAction ParseCommandLine(const QString &commandLine, const ExtensionTa
     if (commandLine.startsWith(kFilePrefix, Qt::CaseSensitive)) {
         action.kind = CommandLineAction::Kind::ImportSearch;
         action.path = commandLine.mid(kFilePrefix.size());
+        return action;
+    }
+    // What a desktop hands over when a search file is opened from it: a file: URL or
+    // an absolute path. No host name starts with "/", and "file:" names no web page.
+    if (commandLine.startsWith(QLatin1Char('/'))) {
+        action.kind = CommandLineAction::Kind::ImportSearch;
+        action.path = commandLine;
+        return action;
+    }
+    if (commandLine.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(commandLine);
+        const bool thisMachine = url.host().isEmpty() || url.host() == QLatin1String("localhost");
+        if (url.isLocalFile() && thisMachine && url.path().startsWith(QLatin1Char('/'))) {
+            action.kind = CommandLineAction::Kind::ImportSearch;
+            action.path = url.toLocalFile();
+        }
         return action;
     }
 

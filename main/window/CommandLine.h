@@ -10,7 +10,7 @@ class ExtensionTable;
 struct CommandLineAction {
     enum class Kind {
         None,         // empty, or nothing to look up
-        ImportSearch, // "file:\\" and the path of a search file
+        ImportSearch, // "file:\\" and the path of a search file; a file: URL or an absolute path
         IpLookup,     // a host that is an IPv4 address
         DomainLookup, // a host that is a domain name
     };
@@ -23,7 +23,8 @@ struct CommandLineAction {
 };
 
 // Reads a command line: a page address or host name to look up, or "file:\\" and a
-// search file. chooserItems are the items of the Whois Lookup tab's extension chooser.
+// search file (also given as a file: URL or an absolute path, as the desktop passes it). chooserItems are the
+// items of the Whois Lookup tab's extension chooser.
 CommandLineAction ParseCommandLine(const QString &commandLine, const ExtensionTable &table,
                                    const QStringList &chooserItems);
 

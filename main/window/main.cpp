@@ -9,6 +9,8 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarnlook"));
     QApplication::setOrganizationName(QStringLiteral("Tarnlook"));
+    // The installed desktop entry: desktops match the window to its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnlook.Tarnlook"));
 
     // The command line is the program's arguments joined by single blanks.
     const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' '));

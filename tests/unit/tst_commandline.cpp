@@ -29,6 +29,15 @@ void TestCommandLine::dispatch_data() {
     QTest::newRow("search file") << "file:\\\\/home/u/list.tl" << Kind::ImportSearch << "/home/u/list.tl" << "";
     QTest::newRow("search file prefix is case-sensitive")
         << "FILE:\\\\x.tl" << Kind::None << "" << "";
+    QTest::newRow("search file as the desktop's URL")
+        << "file:///home/u/my%20list.tl" << Kind::ImportSearch << "/home/u/my list.tl" << "";
+    QTest::newRow("search file URL scheme in capitals")
+        << "FILE:///tmp/x.tl" << Kind::ImportSearch << "/tmp/x.tl" << "";
+    QTest::newRow("search file as an absolute path")
+        << "/home/u/my list.tl" << Kind::ImportSearch << "/home/u/my list.tl" << "";
+    QTest::newRow("file URL of another machine is nothing")
+        << "file://www.example.com/x.tl" << Kind::None << "" << "";
+    QTest::newRow("file: without a path is nothing") << "file:" << Kind::None << "" << "";
     QTest::newRow("page address with www and path")
         << "https://www.example.com/page" << Kind::DomainLookup << "example" << ".com";
     QTest::newRow("scheme found without regard to case")

@@ -46,6 +46,8 @@ private slots:
     void shellOpensOnlyFilesOfTheProgramFolder();
     void shellStartsProgramsWithArgumentLists();
     void pathsFallBackToTheUserFolder();
+    void programFolderIsWhereTheDataFilesAre_data();
+    void programFolderIsWhereTheDataFilesAre();
     void winsockExchange();
     void winsockOwnCloseRaisesNothing();
     void winsockRefusedConnection();
@@ -94,7 +96,8 @@ void TestPlatform::shellOpensOnlyFilesOfTheProgramFolder() {
     QVERIFY(!shell.OpenDocument(root.filePath("program/missing.pdf")));
     QVERIFY(!shell.OpenDocument(root.filePath("program"))); // a folder is no document
     QCOMPARE(shell.launched.size(), 2);
-    QCOMPARE(shell.launched.first(), QUrl::fromLocalFile(QFileInfo(root.filePath("program/manual.pdf")).canonicalFilePath()));
+    QCOMPARE(shell.launched.first(),
+             QUrl::fromLocalFile(QFileInfo(root.filePath("program/manual.pdf")).canonicalFilePath()));
 }
 
 void TestPlatform::shellStartsProgramsWithArgumentLists() {
@@ -130,6 +133,37 @@ void TestPlatform::pathsFallBackToTheUserFolder() {
     QCOMPARE(readOnly.WritableFile("tarnlook.ini"), dir.filePath("user/tarnlook.ini"));
 }
 
+void TestPlatform::programFolderIsWhereTheDataFilesAre_data() {
+    QTest::addColumn<QStringList>("tables"); // where domains42.tlr lies, below the root
+    QTest::addColumn<QString>("installed");  // the installed data folder, relative to bin
+    QTest::addColumn<QString>("expected");   // the program folder, below the root
+    const QString share = QStringLiteral("../share/tarnlook");
+    QTest::newRow("build tree: beside the program") << QStringList{"usr/bin"} << share << "usr/bin";
+    QTest::newRow("installed: share/tarnlook")
+        << QStringList{"usr/share/tarnlook"} << share << "usr/share/tarnlook";
+    QTest::newRow("beside the program wins")
+        << QStringList{"usr/bin", "usr/share/tarnlook"} << share << "usr/bin";
+    QTest::newRow("neither: the program's folder") << QStringList{} << share << "usr/bin";
+    QTest::newRow("an installed folder without the table is not taken")
+        << QStringList{"usr/share/other"} << share << "usr/bin";
+    QTest::newRow("no installed folder known") << QStringList{"usr/share/tarnlook"} << ""
+                                               << "usr/bin";
+}
+
+void TestPlatform::programFolderIsWhereTheDataFilesAre() {
+    QFETCH(QStringList, tables);
+    QFETCH(QString, installed);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("usr/bin"));
+    QVERIFY(QDir(root.path()).mkpath("usr/share/tarnlook"));
+    for (const QString &folder : tables) {
+        QVERIFY(QDir(root.path()).mkpath(folder));
+        writeFile(root.filePath(folder + "/domains42.tlr"));
+    }
+    QCOMPARE(platform::Paths::ProgramFolderFor(root.filePath("usr/bin"), installed), root.filePath(expected));
+}
+
 void TestPlatform::winsockExchange() {
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
@@ -160,7 +194,8 @@ void TestPlatform::winsockExchange() {
         answer += piece;
     });
     sock.Connect("127.0.0.1", server.serverPort());
-    QVERIFY(sock.State() == platform::Winsock::sckResolvingHost || sock.State() == platform::Winsock::sckConnecting);
+    QVERIFY(sock.State() == platform::Winsock::sckResolvingHost ||
+            sock.State() == platform::Winsock::sckConnecting);
     QTRY_COMPARE(closed.size(), 1);
     QCOMPARE(connected.size(), 1);
     QVERIFY(errors.isEmpty());
