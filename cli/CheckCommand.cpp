@@ -63,6 +63,9 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
     parser.addOption(in);
     parser.addOption(out);
     parser.addOption(TimeoutOption());
+    const QCommandLineOption rdap(QStringLiteral("rdap"),
+                                  QStringLiteral("Ask RDAP for every extension that has an RDAP service."));
+    parser.addOption(rdap);
     parser.addPositionalArgument(QStringLiteral("NAME"),
                                  QStringLiteral("Names to add, as the Add button adds them."),
                                  QStringLiteral("[NAME...]"));
@@ -122,7 +125,9 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
                          [](const QString &line) { PrintErr(line + QLatin1Char('\n')); });
     MessageCollector messages;
     platform::Shell shell(QCoreApplication::applicationDirPath());
-    const ServerSettings servers;
+    ServerSettings servers;
+    if (parser.isSet(rdap))
+        servers.UseRdap = ServerSettings::RdapUse::Always;
     DomainSearch search({shared, log, messages, messages, shell, table, servers, nullptr, nullptr});
     search.State().extensionChoices = choices;
     search.State().extensionIndex = int(choice);

@@ -32,12 +32,22 @@ int RunWhois(const QStringList &arguments) {
     const PdfOptions pdf;
     pdf.AddTo(parser);
     parser.addOption(TimeoutOption());
+    const QCommandLineOption rdap(QStringLiteral("rdap"),
+                                  QStringLiteral("Ask the extension's RDAP service instead of port 43."));
+    const QCommandLineOption rdapJson(
+        QStringLiteral("json"), QStringLiteral("With --rdap: print the RDAP answer's JSON as received."));
+    parser.addOption(rdap);
+    parser.addOption(rdapJson);
     CommonOptions options;
     if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
         return status;
     int deadlineMs = 0;
     if (!ReadTimeout(parser, command.synopsis, deadlineMs))
         return ExitUsage;
+    if (parser.isSet(rdapJson) && !parser.isSet(rdap)) {
+        PrintUsageError(QStringLiteral("--json needs --rdap"), command.synopsis);
+        return ExitUsage;
+    }
     if (options.positionals.isEmpty() || options.positionals.size() > 2) {
         PrintUsageError(options.positionals.isEmpty() ? QStringLiteral("missing NAME")
                                                       : QStringLiteral("too many arguments"),
@@ -75,6 +85,11 @@ int RunWhois(const QStringList &arguments) {
     SharedState shared;
     StderrPrompter prompter;
     DomainLookup lookup(table, servers, shared, log, prompter, {});
+    if (parser.isSet(rdap)) {
+        DomainLookup::Options lookupOptions = lookup.GetOptions();
+        lookupOptions.rdapOnly = true;
+        lookup.SetOptions(lookupOptions);
+    }
 
     DomainLookupState &state = lookup.State();
     state.boxes = boxes;
@@ -96,7 +111,14 @@ int RunWhois(const QStringList &arguments) {
     if (timedOut)
         PrintErr(DeadlineMessage(QStringLiteral("lookup"), deadlineMs) + QLatin1Char('\n'));
 
-    PrintOut(ResultForTerminal(state.result));
+    if (parser.isSet(rdapJson)) {
+        // The registry's answer exactly as it came, also the error body of a 404.
+        const QByteArray &body = lookup.LastRdapOutcome().registryJson;
+        PrintOut(QString::fromUtf8(body) +
+                 (body.endsWith('\n') || body.isEmpty() ? QString() : QStringLiteral("\n")));
+    } else {
+        PrintOut(ResultForTerminal(state.result));
+    }
     const int status = prompter.Shown() || timedOut ? ExitMessage : ExitDone;
     // The answer box printed as the Whois Lookup tab prints it.
     if (parser.isSet(pdf.pdf))
