@@ -27,6 +27,7 @@ RdapClient::~RdapClient() {
 
 void RdapClient::Get(const QUrl &url) {
     release();
+    const quint64 serial = ++m_requests;
     m_body.clear();
     if (!isHttps(url) || url.host().isEmpty()) {
         // Reported from the event loop, as every other ending is.
@@ -34,7 +35,12 @@ void RdapClient::Get(const QUrl &url) {
         reply.url = url;
         reply.failure = QStringLiteral("Not an https address: %1").arg(url.toString());
         QMetaObject::invokeMethod(
-            this, [this, reply] { emit Finished(reply); }, Qt::QueuedConnection);
+            this,
+            [this, reply, serial] {
+                if (serial == m_requests) // not abandoned or replaced since
+                    emit Finished(reply);
+            },
+            Qt::QueuedConnection);
         return;
     }
     QNetworkRequest request(url);
@@ -115,6 +121,7 @@ void RdapClient::fail(const QString &failure) {
 }
 
 void RdapClient::Abort() {
+    ++m_requests;
     release();
 }
 

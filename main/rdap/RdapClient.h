@@ -62,4 +62,5 @@ private:
     QPointer<QNetworkReply> m_reply;
     QTimer m_limit;
     QByteArray m_body;
+    quint64 m_requests = 0; // counts Get and Abort calls, so a stale queued report is dropped
 };

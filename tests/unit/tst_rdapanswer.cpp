@@ -2,6 +2,7 @@
 // in its INDEX.tsv): registered, not found with and without an error body, a
 // registrar link, odd but valid answers, and bodies that are no domain.
 #include "main/rdap/RdapAnswer.h"
+#include "main/rdap/RdapClient.h"
 #include "main/rdap/RdapDomainLookup.h"
 #include "tests/support/TestPaths.h"
 
@@ -9,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -49,6 +52,7 @@ private slots:
     void readableText();
     void domainQuery_data();
     void domainQuery();
+    void plainHttpIsRefused();
 };
 
 void TestRdapAnswer::registeredAnswers_data() {
@@ -257,6 +261,25 @@ void TestRdapAnswer::domainQuery() {
     QFETCH(QString, base);
     QFETCH(QString, name);
     QTEST(RdapDomainQuery(base, name).toString(), "url");
+}
+
+// RDAP goes over TLS only: an http address is refused before anything is sent, and
+// reported from the event loop like every other ending; abandoned, it says nothing.
+void TestRdapAnswer::plainHttpIsRefused() {
+    QNetworkAccessManager network;
+    RdapClient client(network);
+    QSignalSpy finished(&client, &RdapClient::Finished);
+    client.Get(QUrl("http://rdap.example.test/domain/example.test"));
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(finished.wait(2000));
+    const RdapReply reply = finished.first().first().value<RdapReply>();
+    QVERIFY(!reply.answered);
+    QVERIFY2(reply.failure.startsWith("Not an https address"), qPrintable(reply.failure));
+
+    client.Get(QUrl("http://rdap.example.test/"));
+    client.Abort();
+    QVERIFY(!finished.wait(200));
+    QCOMPARE(finished.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRdapAnswer)
