@@ -74,6 +74,9 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
                        "name,available,server) or json (one object per line)."),
         QStringLiteral("FORMAT"), QStringLiteral("tsv"));
     parser.addOption(format);
+    const QCommandLineOption rdap(QStringLiteral("rdap"),
+                                  QStringLiteral("Ask RDAP for every extension that has an RDAP service."));
+    parser.addOption(rdap);
     parser.addPositionalArgument(QStringLiteral("NAME"),
                                  QStringLiteral("Names to add, as the Add button adds them."),
                                  QStringLiteral("[NAME...]"));
@@ -138,7 +141,9 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
                          [](const QString &line) { PrintErr(line + QLatin1Char('\n')); });
     MessageCollector messages;
     platform::Shell shell(platform::Paths::ForRunningProgram().ProgramFolder());
-    const ServerSettings servers;
+    ServerSettings servers;
+    if (parser.isSet(rdap))
+        servers.UseRdap = ServerSettings::RdapUse::Always;
     DomainSearch search({shared, log, messages, messages, shell, table, servers, nullptr, nullptr});
     search.State().extensionChoices = choices;
     search.State().extensionIndex = int(choice);

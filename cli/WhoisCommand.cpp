@@ -62,9 +62,13 @@ int RunWhois(const QStringList &arguments) {
     const PdfOptions pdf;
     pdf.AddTo(parser);
     parser.addOption(TimeoutOption());
+    const QCommandLineOption rdap(QStringLiteral("rdap"),
+                                  QStringLiteral("Ask the extension's RDAP service instead of port 43."));
     const QCommandLineOption json(
         QStringLiteral("json"),
-        QStringLiteral("Print one JSON object: name, ascii, servers, answer, verdict, error."));
+        QStringLiteral("Print one JSON object: name, ascii, servers, answer, verdict, error; with --rdap "
+                       "the RDAP answer's JSON as received."));
+    parser.addOption(rdap);
     parser.addOption(json);
     CommonOptions options;
     if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
@@ -107,6 +111,11 @@ int RunWhois(const QStringList &arguments) {
     SharedState shared;
     StderrPrompter prompter;
     DomainLookup lookup(table, servers, shared, log, prompter, {});
+    if (parser.isSet(rdap)) {
+        DomainLookup::Options lookupOptions = lookup.GetOptions();
+        lookupOptions.rdapOnly = true;
+        lookup.SetOptions(lookupOptions);
+    }
 
     DomainLookupState &state = lookup.State();
     state.boxes = boxes;
@@ -129,6 +138,13 @@ int RunWhois(const QStringList &arguments) {
         PrintErr(DeadlineMessage(QStringLiteral("lookup"), deadlineMs) + QLatin1Char('\n'));
 
     const int status = prompter.Shown() || timedOut ? ExitMessage : ExitDone;
+    if (parser.isSet(json) && parser.isSet(rdap)) {
+        // The registry's answer exactly as it came, also the error body of a 404.
+        const QByteArray &body = lookup.LastRdapOutcome().registryJson;
+        PrintOut(QString::fromUtf8(body) +
+                 (body.endsWith('\n') || body.isEmpty() ? QString() : QStringLiteral("\n")));
+        return status;
+    }
     if (parser.isSet(json)) {
         PrintOut(WhoisJson(lookup, FullNameOf(boxes.name, extension),
                            timedOut ? DeadlineMessage(QStringLiteral("lookup"), deadlineMs)

@@ -1,7 +1,7 @@
 # Writes the native-messaging host manifests for the prefix being installed to: kept
 # under the data folder, and where the browsers look for every user when
 # TARNPANE_SYSTEM_MANIFESTS says so. The variables come from the install code before it.
-set(TARNPANE_HOST_PATH "${CMAKE_INSTALL_PREFIX}/${TARNLOOK_PROGRAM_DIR}/tarnpane-host")
+set(TARNPANE_HOST_PATH "${CMAKE_INSTALL_PREFIX}/${TARNPANE_HOST_DIR}/tarnpane-host")
 set(generated "${TARNPANE_BINARY_DIR}/installed-manifests")
 configure_file("${TARNPANE_SOURCE_DIR}/manifests/chromium.json.in" "${generated}/chromium/${TARNPANE_HOST_NAME}.json" @ONLY)
 configure_file("${TARNPANE_SOURCE_DIR}/manifests/firefox.json.in" "${generated}/firefox/${TARNPANE_HOST_NAME}.json" @ONLY)

@@ -1,8 +1,8 @@
-# Records the program folder as InstallPath under HKEY_LOCAL_MACHINE "Software\Tarnlook",
+# Records the programs' folder (where tarnlook is) as InstallPath under HKEY_LOCAL_MACHINE "Software\Tarnlook",
 # where the browser handler looks for it. A staged install (DESTDIR, as packages are
 # built) leaves this to the package's own install step; a user who may not write the
 # machine's registry gets a warning, and the handler then uses its built-in folder.
-set(folder "${CMAKE_INSTALL_PREFIX}/${TARNLOOK_PROGRAM_DIR}")
+set(folder "${CMAKE_INSTALL_PREFIX}/${TARNPANE_PROGRAM_DIR}")
 if(NOT TARNPANE_WRITE_INSTALLPATH)
     return()
 endif()

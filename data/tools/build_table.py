@@ -47,7 +47,16 @@ Rules, in the order they are applied to every extension:
      IANA's page for the TLD, which names the registry and its site. No fact
      gives a page that takes a domain name, so no entry carries "%{DOMAIN}".
      Without a page the extension is left out.
-  6. Second-level extensions: the common ones whose registry answers them on the
+  6. RDAP: field 4 is the extension's RDAP base address from IANA's bootstrap
+     file (rdap_bootstrap.tsv, RFC 9224): its first https address, ending in "/".
+     A second-level extension on its TLD's server takes the TLD's service; a
+     zone of a second-level-only TLD takes only a service listed for itself.
+     Services offered over plain http only are not taken (RFC 7481 asks for
+     TLS). A TLD left out by rules 2 to 4 (no usable port-43 server, no marker,
+     an untrustworthy server) that has an RDAP service and a registration page
+     is listed with an empty server and marker and its RDAP base: the program
+     asks its RDAP service instead.
+  7. Second-level extensions: the common ones whose registry answers them on the
      TLD's own server (co.uk, com.au, ...: SECOND_LEVEL_ON_TLD_SERVER) take their
      TLD's entry. A second-level extension is kept only with its TLD and on the
      TLD's server: on a server of its own it belongs to another registry, whose
@@ -142,6 +151,17 @@ def note_differs(note):
     return found
 
 
+def rdap_bases(rows):
+    """Extension -> RDAP base address: the first https address of its service,
+    ending in "/". Services with http addresses only are not taken."""
+    bases = {}
+    for r in rows:
+        https = [u for u in r["rdap_base_url"].split() if u.lower().startswith("https://")]
+        if https:
+            bases[r["tld"].lower()] = https[0] if https[0].endswith("/") else https[0] + "/"
+    return bases
+
+
 class Facts:
     def __init__(self, folder):
         self.folder = folder
@@ -150,6 +170,9 @@ class Facts:
         self.markers = read_tsv(os.path.join(folder, "nomatch_markers.tsv"))
         self.pages = {r["tld"]: r for r in read_tsv(os.path.join(folder, "tld_registration_urls.tsv"))}
         self.corpus = read_tsv(os.path.join(folder, "corpus", "INDEX.tsv"))
+        bootstrap = read_tsv(os.path.join(folder, "rdap_bootstrap.tsv"))
+        self.rdap = rdap_bases(bootstrap)
+        self.rdap_publication = max((r["publication"] for r in bootstrap), default="")
 
         self.root_zone = sorted(r["tld"] for r in self.servers if r["iana_type"] != "sld")
         self.retired_tlds = sorted(r["tld"] for r in self.retired)
@@ -283,6 +306,7 @@ class Builder:
         self.finder = MarkerFinder(facts)
         self.entries = {}  # key -> dict
         self.left_out = {}  # key -> reason
+        self.rdap_only = {}  # key -> entry served by RDAP alone, with why port 43 is not used
         self.tlds_with_host = set()  # root-zone TLDs with a port-43 host the facts give
 
     # Servers ---------------------------------------------------------------
@@ -473,12 +497,38 @@ class Builder:
             return
         self.entries[key] = {"key": key, "host": host, "info": info, "backing": backing, "page": page}
 
+    def rdap_base(self, key):
+        """The RDAP base of an extension: its own service, else its TLD's (only for
+        a second-level extension that its TLD's registry answers)."""
+        rdap = self.facts.rdap
+        if key in rdap:
+            return rdap[key]
+        first, _, tld = key.partition(".")
+        if tld and tld in SECOND_LEVEL_ONLY_TLDS:
+            return None
+        return rdap.get(key.rsplit(".", 1)[-1])
+
+    def consider_rdap_only(self, key):
+        """A TLD left out for a port-43 reason, listed for its RDAP service."""
+        if "." in key or key not in self.left_out:
+            return
+        reason = self.left_out[key][0]
+        if reason.startswith(("not delegated", "under com/net", "infrastructure zone", "no registration")):
+            return
+        base = self.rdap_base(key)
+        page = self.registration_page(key)
+        if not base or not page:
+            return
+        self.rdap_only[key] = {"key": key, "host": "", "info": {"marker": ""}, "page": page, "rdap": base,
+                               "why": self.left_out.pop(key)}
+
     def build(self):
         for row in self.facts.servers:
             key = row["tld"]
             if key in REGISTRY_LABELS:
                 continue  # asked of the com/net registry, never of the table
             self.consider(key, row)
+            self.consider_rdap_only(key)
         for tld, seconds in SECOND_LEVEL_ON_TLD_SERVER.items():
             parent = self.entries.get(tld)
             for second in seconds:
@@ -490,6 +540,8 @@ class Builder:
                 else:
                     self.left_out[key] = ("its TLD is not in the table", tld)
         self.keep_second_levels_of_their_registry()
+        for key, e in self.entries.items():
+            e["rdap"] = self.rdap_base(key)
 
     def keep_second_levels_of_their_registry(self):
         """A second-level extension stays only when its TLD is in the table on the
@@ -513,14 +565,17 @@ class Builder:
                 self.left_out[key] = ("runs on a server of its own, and the facts give no registration page "
                                       "for it (its TLD's page belongs to another registry)", host)
 
-    def ordered(self):
+    def ordered(self, with_rdap_only=False):
         """By TLD label; each TLD before the extensions under it."""
-        keys = sorted(self.entries, key=lambda k: (k.rsplit(".", 1)[-1], "." in k, k))
-        return [self.entries[k] for k in keys]
+        entries = dict(self.entries, **self.rdap_only) if with_rdap_only else self.entries
+        keys = sorted(entries, key=lambda k: (k.rsplit(".", 1)[-1], "." in k, k))
+        return [entries[k] for k in keys]
 
 
 def table_lines(entries):
-    return [f"{e['key']}\t{e['host']}\t{encode(e['info']['marker'])}\t{e['page']}" for e in entries]
+    """Fields 0 to 3, and field 4, the RDAP base, when the extension has a service."""
+    return [f"{e['key']}\t{e['host']}\t{encode(e['info']['marker'])}\t{e['page']}" +
+            (f"\t{e['rdap']}" if e.get("rdap") else "") for e in entries]
 
 
 def current_table():
@@ -843,6 +898,25 @@ def write_coverage(builder, entries, version, fixture_rows):
         for r in sorted(other, key=lambda r: r["path"]):
             w(f"- `{r['path']}` ({r['kind']}, {r['date']})")
         w("")
+    rdap_entries = [e for e in entries if e.get("rdap")]
+    w("## RDAP")
+    w("")
+    w(f"Field 4 gives the RDAP base address of {len(rdap_entries)} of the {total} port-43 entries, and "
+      f"{len(builder.rdap_only)} TLDs are listed for RDAP alone, with an empty server and marker: "
+      "the program asks their RDAP service (404: not registered). Source: IANA's RDAP bootstrap file "
+      "for domains (`rdap_bootstrap.tsv` of the facts, publication "
+      f"{facts.rdap_publication or 'unknown'}); only https services are taken. Readers that know four "
+      "fields ignore field 4; to them an RDAP-only entry has no server to ask.")
+    w("")
+    if builder.rdap_only:
+        w("TLDs served by RDAP alone, with the reason their port-43 service is not used:")
+        w("")
+        by_why = defaultdict(list)
+        for key, e in builder.rdap_only.items():
+            by_why[e["why"][0]].append(key)
+        for reason, keys in sorted(by_why.items(), key=lambda kv: (-len(kv[1]), kv[0])):
+            w(f"- {reason[0].upper() + reason[1:]} ({len(keys)}): {', '.join(sorted(keys))}")
+        w("")
     w("## Left out")
     w("")
     by_reason = defaultdict(list)
@@ -876,7 +950,7 @@ def main():
     if clash:
         sys.exit(f"servers with more than one marker: {clash}")
 
-    version = write_table(entries)
+    version = write_table(builder.ordered(with_rdap_only=True))
     write_list("root_zone.txt",
                "# TLDs delegated in the IANA root zone database (snapshot of the reference facts).\n",
                facts.root_zone)
@@ -887,7 +961,8 @@ def main():
     fixture_rows = write_fixtures(facts, entries)
     write_evidence(facts, entries)
     write_coverage(builder, entries, version, fixture_rows)
-    print(f"{len(entries)} entries, version {version}, {len(builder.left_out)} left out, "
+    print(f"{len(entries)} entries on port 43, {len(builder.rdap_only)} on RDAP alone, version {version}, "
+          f"{len(builder.left_out)} left out, "
           f"{len(fixture_rows)} fixture files", file=sys.stderr)
 
 

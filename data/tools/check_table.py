@@ -2,7 +2,7 @@
 """Checks the shipped extension table (domains42.tlr) line by line.
 
 The file is 8-bit text with CR LF line ends. Its first line is the version line,
-"#" and a number. Every other line is one entry of exactly four TAB-separated
+"#" and a number. Every other line is one entry of four or five TAB-separated
 fields:
 
   0  the extension in lower case, without a leading "." (de, co.uk); its last
@@ -13,6 +13,9 @@ fields:
      (an empty marker calls every name free), with an optional leading "!";
      backslash-t stands for a TAB and no other backslash may occur
   3  the registration page: an http or https address
+  4  (optional) the RDAP base address: https, ending in "/"
+
+An extension served by RDAP alone has fields 1 and 2 empty and field 4 set.
 
 A second-level extension has its TLD's entry before it, so that the last-label
 match of the TLD's label finds the TLD (za registers names only under its
@@ -42,6 +45,7 @@ from markers import decode, not_registered
 
 LABEL = re.compile(r"^(?!-)[a-z0-9-]{1,63}(?<!-)$")
 HOST_LABEL = re.compile(r"^(?!-)[A-Za-z0-9-]{1,63}(?<!-)$")
+RDAP_BASE = re.compile(r"^https://[A-Za-z0-9.-]+(:\d+)?/([\x21-\x7e]*/)?$")
 URL = re.compile(r"^https?://[A-Za-z0-9.-]+(:\d+)?(/[\x21-\x7e]*)?$")
 VERSION = re.compile(r"^#\s*\d+(\.\d+)?$")
 REGISTRY_LABELS = {"com", "net"}
@@ -97,10 +101,16 @@ def check(data, root_zone, retired_tlds, retired_hosts):
             faults.append(f"line {n}: is empty")
             continue
         fields = line.split("\t")
-        if len(fields) != 4:
-            faults.append(f"line {n}: has {len(fields)} fields, not 4")
+        if len(fields) not in (4, 5):
+            faults.append(f"line {n}: has {len(fields)} fields, not 4 or 5")
             continue
-        key, host, marker, page = fields
+        key, host, marker, page = fields[:4]
+        rdap = fields[4] if len(fields) == 5 else ""
+        if len(fields) == 5 and not RDAP_BASE.match(rdap):
+            faults.append(f"line {n}: RDAP base {rdap!r} is not an https address ending in /")
+        rdap_only = host == "" and marker == ""
+        if rdap_only and not rdap:
+            faults.append(f"line {n}: has neither a WHOIS server nor an RDAP base")
 
         labels = key.split(".")
         if key != key.lower():
@@ -120,13 +130,17 @@ def check(data, root_zone, retired_tlds, retired_hosts):
         elif tld not in root_zone:
             faults.append(f"line {n}: extension {key!r}: its TLD {tld} is not delegated in the root zone")
 
-        if not valid_host(host):
+        if rdap_only:
+            pass
+        elif not valid_host(host):
             faults.append(f"line {n}: server {host!r} is not a host name")
         elif host.lower() in retired_hosts:
             faults.append(f"line {n}: server {host} is retired")
 
         text = marker[1:] if marker.startswith("!") else marker
-        if text == "":
+        if rdap_only:
+            pass
+        elif text == "":
             faults.append(f"line {n}: marker {marker!r} is empty, so every answer would read the same")
         elif not re.fullmatch(r"[\x20-\x7e]+", text):
             faults.append(f"line {n}: marker {marker!r} holds characters outside printable ASCII")
@@ -175,9 +189,11 @@ def check_markers(data, evidence, captures, read_capture, recent="2021-01-01"):
     lines = data.decode("latin-1").split("\r\n")
     for n, line in enumerate(lines, 1):
         fields = line.split("\t")
-        if n == 1 or len(fields) != 4:
+        if n == 1 or len(fields) not in (4, 5):
             continue
         key, host, marker = fields[0], fields[1], fields[2]
+        if host == "" and marker == "":
+            continue  # served by RDAP alone: no marker to prove
         if key not in platform_of:
             faults.append(f"line {n}: extension {key!r} has no row in table_evidence.tsv")
             continue

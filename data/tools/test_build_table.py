@@ -67,6 +67,59 @@ class OrderTest(unittest.TestCase):
         self.assertEqual(left_out, {})
 
 
+class RdapTest(unittest.TestCase):
+    def builder(self, rdap, left_out, pages):
+        builder = build_table.Builder.__new__(build_table.Builder)
+
+        class Facts:
+            pass
+
+        builder.facts = Facts()
+        builder.facts.rdap = rdap
+        builder.facts.pages = {t: {"registration_services_url": p, "icann_registry_site": "", "iana_page": ""}
+                               for t, p in pages.items()}
+        builder.left_out = dict(left_out)
+        builder.rdap_only = {}
+        return builder
+
+    def test_bases_from_the_bootstrap(self):
+        rows = [{"tld": "de", "rdap_base_url": "https://rdap.denic.de/"},
+                {"tld": "kg", "rdap_base_url": "http://rdap.cctld.kg/"},
+                {"tld": "xyz", "rdap_base_url": "http://rdap.centralnic.com/xyz/ https://rdap.centralnic.com/xyz"},
+                {"tld": "ZA", "rdap_base_url": "https://rdap.example.za/"}]
+        # http-only services are not taken; the first https address, ending in "/".
+        self.assertEqual(build_table.rdap_bases(rows), {"de": "https://rdap.denic.de/",
+                                                        "xyz": "https://rdap.centralnic.com/xyz/",
+                                                        "za": "https://rdap.example.za/"})
+
+    def test_second_levels_take_their_tld_service_unless_zones_stand_alone(self):
+        b = self.builder({"uk": "https://rdap.nominet.uk/uk/", "za": "https://rdap.example.za/",
+                          "org.za": "https://rdap.org.za/"}, {}, {})
+        self.assertEqual(b.rdap_base("co.uk"), "https://rdap.nominet.uk/uk/")
+        self.assertIsNone(b.rdap_base("co.za"))
+        self.assertEqual(b.rdap_base("org.za"), "https://rdap.org.za/")
+        self.assertIsNone(b.rdap_base("de"))
+
+    def test_port43_reasons_give_rdap_only_entries(self):
+        left_out = {"aarp": ("IANA lists no WHOIS server; whois.nic.<tld> is only the naming convention", ""),
+                    "tv": ("a server of the registry answered \"not found\" for a registered name", "x"),
+                    "nopage": ("no port-43 WHOIS service", ""),
+                    "norap": ("no port-43 WHOIS service", ""),
+                    "abarth": ("not delegated in the IANA root zone", ""),
+                    "arpa": ("infrastructure zone: no names to register", ""),
+                    "co.tv": ("its TLD is not in the table", "tv")}
+        rdap = {k: f"https://rdap.nic.{k}/" for k in ["aarp", "tv", "nopage", "abarth", "arpa", "co.tv"]}
+        b = self.builder(rdap, left_out, {k: f"http://nic.{k}/" for k in left_out if k != "nopage"})
+        for key in left_out:
+            b.consider_rdap_only(key)
+        self.assertEqual(sorted(b.rdap_only), ["aarp", "tv"])
+        self.assertEqual(b.rdap_only["tv"]["host"], "")
+        self.assertEqual(b.rdap_only["tv"]["rdap"], "https://rdap.nic.tv/")
+        self.assertEqual(sorted(b.left_out), ["abarth", "arpa", "co.tv", "nopage", "norap"])
+        self.assertEqual(build_table.table_lines([b.rdap_only["aarp"]]),
+                         ["aarp\t\t\thttp://nic.aarp/\thttps://rdap.nic.aarp/"])
+
+
 class RegistrationPageTest(unittest.TestCase):
     def test_fallbacks(self):
         builder = build_table.Builder.__new__(build_table.Builder)

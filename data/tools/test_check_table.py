@@ -16,7 +16,7 @@ RETIRED_HOSTS = check_table.read_list(os.path.join(LISTS, "retired_hosts.txt"))
 
 SOUND = [
     "#2",
-    "de\twhois.denic.de\tStatus: free\thttp://www.denic.de/",
+    "de\twhois.denic.de\tStatus: free\thttp://www.denic.de/\thttps://rdap.denic.de/",
     "uk\twhois.nic.uk\tNo match for \"\thttp://www.nic.uk/",
     "co.uk\twhois.nic.uk\tNo match for \"\thttp://www.nic.uk/",
     "xn--p1ai\twhois.tcinet.ru\t!Registrar:\thttps://cctld.ru/en/%{DOMAIN}",
@@ -45,11 +45,30 @@ class CheckTableTest(unittest.TestCase):
     def test_sound_table_passes(self):
         self.assertEqual(faults(SOUND), [])
 
+    def test_rdap_only_entry(self):
+        # An extension served by RDAP alone: empty server and marker, its RDAP base.
+        lines = SOUND + ["aarp\t\t\thttp://nic.aarp/\thttps://rdap.nic.aarp/"]
+        self.assertEqual(faults(lines), [])
+        data = ("\r\n".join(lines) + "\r\n").encode()
+        # No marker to prove on captured answers, and no evidence row needed.
+        self.assertEqual(check_table.check_markers(data, [], [], lambda path: b""),
+                         [f"line {n}: extension {k!r} has no row in table_evidence.tsv"
+                          for n, k in [(2, "de"), (3, "uk"), (4, "co.uk"), (5, "xn--p1ai")]])
+
     def test_faults_name_their_line(self):
         cases = [
             ("version line missing", replaced(1, "fr\twhois.nic.fr\tNo entries\thttp://www.nic.fr/"), 1, "version line"),
             ("three fields", replaced(4, "co.uk\twhois.nic.uk\thttp://www.nic.uk/"), 4, "has 3 fields"),
-            ("five fields", replaced(2, SOUND[1] + "\textra"), 2, "has 5 fields"),
+            ("six fields", replaced(2, SOUND[1] + "\textra"), 2, "has 6 fields"),
+            ("RDAP base over http", replaced(2, "de\twhois.denic.de\tStatus: free\thttp://www.denic.de/\t"
+                                                 "http://rdap.denic.de/"), 2, "not an https address"),
+            ("RDAP base without its /", replaced(2, "de\twhois.denic.de\tStatus: free\thttp://www.denic.de/\t"
+                                                     "https://rdap.denic.de/v1"), 2, "ending in /"),
+            ("empty RDAP base", replaced(2, SOUND[1].rsplit("\t", 1)[0] + "\t"), 2, "not an https address"),
+            ("no server and no RDAP", replaced(2, "de\t\t\thttp://www.denic.de/"), 2,
+             "neither a WHOIS server nor an RDAP base"),
+            ("server without marker beside RDAP", replaced(2, "de\twhois.denic.de\t\thttp://www.denic.de/\t"
+                                                               "https://rdap.denic.de/"), 2, "is empty"),
             ("empty line", SOUND[:3] + [""] + SOUND[3:], 4, "is empty"),
             ("repeated key in other case", SOUND + ["xn--P1AI\twhois.tcinet.ru\tNo entries\thttp://a.ru/"], 6,
              "repeats line 5"),

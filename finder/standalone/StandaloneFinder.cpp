@@ -86,7 +86,8 @@ QString StandaloneFinder::MainProgram() const {
 }
 
 QString StandaloneFinder::LicensePath() const {
-    return QDir(m_setup.programFolder).filePath(QStringLiteral("license.rtf"));
+    const QString folder = m_setup.documentFolder.isEmpty() ? m_setup.programFolder : m_setup.documentFolder;
+    return QDir(folder).filePath(QStringLiteral("license.rtf"));
 }
 
 void StandaloneFinder::StartMainProgram(const QStringList &arguments) {

@@ -33,6 +33,8 @@ public:
         ServerSettings servers;
         quint16 httpPort = ServerSettings::HttpPort;
         std::function<QString()> localIP; // none: the machine's own
+        // Where license.rtf is (the data files' folder once installed); none: programFolder.
+        QString documentFolder;
     };
 
 private:

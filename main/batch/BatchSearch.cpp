@@ -9,11 +9,14 @@
 #include "main/common/ServerSettings.h"
 #include "main/common/SharedState.h"
 #include "main/lookup/ExtensionTable.h"
+#include "main/rdap/RdapDomainLookup.h"
 #include "main/status/GeneralError.h"
 #include "main/status/StatusLog.h"
 #include "platform/HostResolver.h"
 #include "platform/Prompter.h"
 #include "platform/Winsock.h"
+
+#include <QNetworkAccessManager>
 
 namespace {
 
@@ -53,11 +56,24 @@ BatchSearch::BatchSearch(DomainSearch &search, std::function<void()> addTypedNam
             });
         });
     }
+    m_network = new QNetworkAccessManager(this);
+    for (int i = 0; i < kSockets; ++i) {
+        auto *rdap = new RdapDomainLookup(*m_network, this);
+        m_rdap[size_t(i)] = rdap;
+        connect(rdap, &RdapDomainLookup::Done, this,
+                [this, i](const RdapOutcome &outcome) { rdapDone(i, outcome); });
+    }
     m_timer1.setInterval(kFastInterval);
     connect(&m_timer1, &QTimer::timeout, this, &BatchSearch::Timer1_Timer);
 }
 
 BatchSearch::~BatchSearch() = default;
+
+void BatchSearch::SetOptions(const Options &options) {
+    m_options = options;
+    for (RdapDomainLookup *rdap : m_rdap)
+        rdap->SetOptions(options.rdap);
+}
 
 void BatchSearch::guarded(const QString &procName, const std::function<void()> &work) {
     try {
@@ -187,14 +203,38 @@ bool BatchSearch::dispatch(int index, qint32 position) {
     const ServerChoice choice = ChooseServer(services.table, services.servers, WithAsciiFullStops(name));
     if (choice.failed)
         return false;
+    ++m_ticket[size_t(index)];
+    if (choice.noEntry && choice.host.isEmpty()) {
+        // The fallback entry has no port-43 server to send the ignored query to.
+        finishWithoutQuery(index, kInvalid, QString());
+        return true;
+    }
+    if (!choice.unreachable.isEmpty()) {
+        finishWithoutQuery(index, SearchListModel::ErrorText(), choice.unreachable);
+        return true;
+    }
+    const QueryName query = ToQueryName(name);
+    const auto logAsciiForm = [&] {
+        if (const QString line = AsciiFormLogLine(name, query); !line.isEmpty())
+            services.log.AddLogEntry(line);
+        for (const QString &notice : query.notices)
+            services.log.AddLogEntry(notice);
+    };
+    if (!choice.rdapBase.isEmpty()) {
+        // RDAP is asked by the ASCII form too.
+        const QString asked = query.Ok() ? query.ascii : name;
+        RdapDomainLookup *rdap = m_rdap[size_t(index)];
+        rdap->Start(choice.rdapBase, asked, false);
+        services.log.AddLogEntry(QStringLiteral("Sent RDAP query %1 on socket %2.")
+                                     .arg(RdapDomainQuery(choice.rdapBase, asked).toString())
+                                     .arg(index));
+        logAsciiForm();
+        return true;
+    }
     m_winsock[size_t(index)]->Connect(choice.host, ServerSettings::WhoisPort);
     watchSilence(index);
     services.log.AddLogEntry(QStringLiteral("Connected socket %1 to %2.").arg(index).arg(choice.host));
-    const QueryName query = ToQueryName(name);
-    if (const QString line = AsciiFormLogLine(name, query); !line.isEmpty())
-        services.log.AddLogEntry(line);
-    for (const QString &notice : query.notices)
-        services.log.AddLogEntry(notice);
+    logAsciiForm();
     return true;
 }
 
@@ -209,6 +249,56 @@ void BatchSearch::serverChoiceFailed(qint32 position) {
     stop();
 }
 
+// A row that is settled without asking anyone is written from the event loop, as
+// if its socket had closed, so that the run's hand-out and refill keep their order.
+void BatchSearch::finishWithoutQuery(int index, const QString &available, const QString &errorReason) {
+    const quint64 ticket = m_ticket[size_t(index)];
+    QTimer::singleShot(0, this, [this, index, ticket, available, errorReason] {
+        if (ticket != m_ticket[size_t(index)] || !m_search.Services().shared.ListBusy || m_ending)
+            return;
+        int step = 3;
+        try {
+            writeVerdict(index, available, errorReason);
+            refill(index, step);
+        } catch (const std::exception &failure) {
+            m_search.Services().errors.GeneralError(
+                ProgramErrorFrom(failure), QStringLiteral("Winsock1_Close() %1").arg(step), QString());
+        }
+        m_search.NotifyChanged();
+    });
+}
+
+void BatchSearch::rdapDone(int index, const RdapOutcome &outcome) {
+    const DomainSearchServices &services = m_search.Services();
+    if (!services.shared.ListBusy || m_ending)
+        return;
+    int step = 2;
+    try {
+        services.log.AddLogEntry(QStringLiteral("RDAP answer on socket %1: %2.")
+                                     .arg(index)
+                                     .arg(outcome.httpStatus
+                                              ? QStringLiteral("HTTP %1").arg(outcome.httpStatus)
+                                              : QStringLiteral("none")));
+        step = 3;
+        switch (outcome.verdict) {
+        case RdapOutcome::Verdict::NotRegistered:
+            writeVerdict(index, QStringLiteral("Yes"), QString());
+            break;
+        case RdapOutcome::Verdict::Registered:
+            writeVerdict(index, QStringLiteral("No"), QString());
+            break;
+        case RdapOutcome::Verdict::NoVerdict:
+            writeVerdict(index, SearchListModel::ErrorText(), outcome.reason);
+            break;
+        }
+        refill(index, step);
+    } catch (const std::exception &failure) {
+        services.errors.GeneralError(ProgramErrorFrom(failure),
+                                     QStringLiteral("Winsock1_Close() %1").arg(step), QString());
+    }
+    m_search.NotifyChanged();
+}
+
 void BatchSearch::watchSilence(int index) {
     if (m_options.idleTimeoutMs > 0)
         m_silence[size_t(index)].start(m_options.idleTimeoutMs);
@@ -217,6 +307,8 @@ void BatchSearch::watchSilence(int index) {
 void BatchSearch::resetSockets() {
     for (int i = 0; i < kSockets; ++i) {
         m_silence[size_t(i)].stop();
+        ++m_ticket[size_t(i)];
+        m_rdap[size_t(i)]->Abort();
         m_winsock[size_t(i)]->Close();
         m_socketReply[size_t(i)].Reset(QString());
     }

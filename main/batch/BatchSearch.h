@@ -2,6 +2,7 @@
 
 #include "main/batch/BatchSearchPacing.h"
 #include "main/batch/MarkerScan.h"
+#include "main/rdap/RdapClient.h"
 
 #include <QObject>
 #include <QString>
@@ -12,6 +13,9 @@
 #include <memory>
 
 class DomainSearch;
+class QNetworkAccessManager;
+class RdapDomainLookup;
+struct RdapOutcome;
 
 namespace platform {
 class HostResolver;
@@ -25,7 +29,9 @@ class Winsock;
 // reset, or a server silent too long) makes the row "Error" and leaves it
 // unsearched, so the next run asks again. Rows are addressed by 1-based position;
 // positions do not change while ListBusy is set. While a run goes on, Timer1
-// animates Image1.
+// animates Image1. A row whose extension the UseRdap setting sends to RDAP takes
+// its socket's place in the five with an RDAP query instead (404 "Yes", 200 "No",
+// anything else "Error").
 class BatchSearch final : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +43,8 @@ public:
         // A server silent this long (connecting or answering) gives its row "Error";
         // 0 waits for ever.
         int idleTimeoutMs = 60000;
+        // Time and size limits of each RDAP query.
+        RdapClient::Options rdap = {};
     };
 
     // addTypedName is the Add button's action: a run started while the name box holds
@@ -44,7 +52,7 @@ public:
     BatchSearch(DomainSearch &search, std::function<void()> addTypedName);
     ~BatchSearch() override;
 
-    void SetOptions(const Options &options) { m_options = options; }
+    void SetOptions(const Options &options);
     const Options &GetOptions() const { return m_options; }
 
     // "&Search" starts a run, "&Stop" stops it; any other caption does nothing.
@@ -73,6 +81,8 @@ private:
     void endWithoutVerdict(int index, const QString &reason);
     void writeVerdict(int index, const QString &available, const QString &errorReason);
     void refill(int index, int &step);
+    void finishWithoutQuery(int index, const QString &available, const QString &errorReason);
+    void rdapDone(int index, const RdapOutcome &outcome);
 
     void Winsock1_Connect(int index);
     void Winsock1_DataArrival(int index);
@@ -87,6 +97,9 @@ private:
     const std::function<void()> m_addTypedName;
     std::array<platform::Winsock *, kSockets> m_winsock{};
     std::array<QTimer, kSockets> m_silence; // per socket: the server's silence limit
+    QNetworkAccessManager *m_network = nullptr;
+    std::array<RdapDomainLookup *, kSockets> m_rdap{};
+    std::array<quint64, kSockets> m_ticket{}; // bumped whenever a socket's work is given or taken away
     Options m_options;
     QTimer m_timer1;
     std::shared_ptr<platform::HostResolver> m_hosts; // each server resolved once per run

@@ -1,7 +1,7 @@
 #include "main/batch/DomainNames.h"
 
-#include "main/lookup/ExtensionTable.h"
 #include "main/common/ServerSettings.h"
+#include "main/lookup/ExtensionTable.h"
 
 std::optional<QString> LastLabel(const QString &name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -48,5 +48,19 @@ ServerChoice ChooseServer(const ExtensionTable &table, const ServerSettings &ser
     choice.host = exact->Server();
     choice.marker = entry->Marker();
     choice.noEntry = !matched;
+    if (choice.noEntry)
+        return choice;
+    const QString base = exact->RdapBase();
+    const bool port43 = exact->HasWhoisServer();
+    using Use = ServerSettings::RdapUse;
+    if (!base.isEmpty() &&
+        (servers.UseRdap == Use::Always || (servers.UseRdap == Use::WithoutPort43 && !port43)))
+        choice.rdapBase = base;
+    else if (!port43)
+        choice.unreachable =
+            base.isEmpty() ? QStringLiteral("The table names no WHOIS server and no RDAP service for %1.")
+                                 .arg(exact->Extension())
+                           : QStringLiteral("%1 has no port-43 server, and RDAP is switched off (UseRdap 0).")
+                                 .arg(exact->Extension());
     return choice;
 }

@@ -14,7 +14,6 @@ struct ServerSettings;
 // name ending in "."), or nothing for a name without ".".
 std::optional<QString> LastLabel(const QString &name);
 
-
 // Whether a last label sends the name to the com/net registry.
 bool IsRegistryLabel(const QString &label);
 
@@ -30,9 +29,12 @@ struct ServerChoice {
     QString host;         // WHOIS server, port 43
     QString marker;       // no-match marker; a leading "!" inverts it
     bool noEntry = false; // the table has no entry for the name: the row is "Invalid"
+    QString rdapBase;     // non-empty: the name is asked of this RDAP service, not port 43
+    QString unreachable;  // non-empty: neither way can be taken; why
 };
 
-// Server and marker for a name that has a "." (com and net go to the registry).
+// Server and marker for a name that has a "." (com and net go to the registry), or
+// the RDAP service that the UseRdap setting sends it to.
 ServerChoice ChooseServer(const ExtensionTable &table, const ServerSettings &servers, const QString &name);
 
 // The registry's answer for a free com or net name contains this, letter case ignored.

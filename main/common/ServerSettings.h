@@ -15,6 +15,10 @@ struct ServerSettings {
     QString AfrinicServer = QStringLiteral("whois.afrinic.net");
     QString SupportAddress; // empty: "support@" + the vendor web server's host
     QString GamePage = QStringLiteral("https://lichess.org/");
+    // When RDAP is asked in place of port 43: never, only for extensions without a
+    // port-43 server, or for every extension whose table entry names an RDAP service.
+    enum class RdapUse { Never = 0, WithoutPort43 = 1, Always = 2 };
+    RdapUse UseRdap = RdapUse::WithoutPort43;
 
     static constexpr quint16 WhoisPort = 43;
     static constexpr quint16 HttpPort = 80;

@@ -85,6 +85,25 @@ void Settings::Save(const StoredSettings &settings) const {
     IniFile(m_iniPath).WriteSection(QStringLiteral("Tarnlook"), ini);
 }
 
+std::optional<ServerSettings::RdapUse> Settings::RdapUseFrom(const QString &text) {
+    bool ok = false;
+    const int value = TrimBlanks(text).toInt(&ok);
+    if (!ok || value < 0 || value > 2)
+        return std::nullopt;
+    return ServerSettings::RdapUse(value);
+}
+
+std::optional<ServerSettings::RdapUse> Settings::ReadRdapUse() {
+    // Stored as a DWORD, or as text by hand.
+    const hivelode::Variant stored =
+        hivelode::Registry.QueryValue(hKey::HKEY_CURRENT_USER, Settings::Key, "UseRdap");
+    if (stored.IsString())
+        return RdapUseFrom(QString::fromStdString(stored.String()));
+    if (!stored.IsLong())
+        return std::nullopt;
+    return RdapUseFrom(QString::number(stored.Long()));
+}
+
 ServerSettings Settings::ReadServers(ServerSettings defaults) {
     const QString registry = TrimBlanks(readText("RegistryServer"));
     const QString vendor = TrimBlanks(readText("VendorServer"));
@@ -108,5 +127,7 @@ ServerSettings Settings::ReadServers(ServerSettings defaults) {
     for (const auto &[name, value] : registries)
         if (const QString host = TrimBlanks(readText(name)); !host.isEmpty())
             *value = host;
+    if (const std::optional<ServerSettings::RdapUse> use = ReadRdapUse(); use)
+        defaults.UseRdap = *use;
     return defaults;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the program keeps from one run to the next, under the current user's
 // "Software\Tarnlook" key: the "Do not append extension" box, the upgrade
 // notification switch, the three search histories, and the server names.
@@ -31,6 +33,9 @@ public:
 
     // The server names, each replaced by its stored value when there is one.
     static ServerSettings ReadServers(ServerSettings defaults = {});
+    // "UseRdap": 0, 1 or 2 (a DWORD, or text); anything else reads as absent.
+    static std::optional<ServerSettings::RdapUse> ReadRdapUse();
+    static std::optional<ServerSettings::RdapUse> RdapUseFrom(const QString &text);
 
     // A history as stored: read prefix0, prefix1, ... until an empty value; each
     // value ends in the NUL the program wrote, which is taken off.

@@ -271,5 +271,9 @@ void AnswerTextView::contextMenuEvent(QContextMenuEvent *event) {
     copyAction->setEnabled(!selectedText().isEmpty());
     QAction *all = menu.addAction(tr("Select All"), this, &AnswerTextView::selectAll);
     all->setShortcut(QKeySequence::SelectAll);
+    if (!m_extraActions.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(m_extraActions);
+    }
     menu.exec(event->globalPos());
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QList>
+
+class QAction;
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -26,6 +29,8 @@ public:
     int lineCount() const { return int(m_lines.size()); }
     QString selectedText() const;
     void selectAll();
+    // An action the context menu offers after Copy and Select All.
+    void AddContextAction(QAction *action) { m_extraActions.append(action); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -59,4 +64,5 @@ private:
     Spot m_anchor;
     Spot m_cursor;
     bool m_selecting = false;
+    QList<QAction *> m_extraActions;
 };

@@ -11,6 +11,8 @@
 #include "main/status/StatusLog.h"
 #include "platform/Prompter.h"
 
+#include <QNetworkAccessManager>
+
 using platform::Prompter;
 using platform::Winsock;
 
@@ -37,7 +39,7 @@ const QByteArray kInvalidAnswerText = DomainLookup::InvalidAnswerText();
 DomainLookup::DomainLookup(const ExtensionTable &table, const ServerSettings &servers, SharedState &shared,
                            StatusLog &log, Prompter &prompter, std::function<void()> beep, QObject *parent)
     : QObject(parent), m_table(table), m_servers(servers), m_shared(shared), m_log(log), m_prompter(prompter),
-      m_beep(std::move(beep)) {
+      m_beep(std::move(beep)), m_network(new QNetworkAccessManager(this)), m_rdap(*m_network) {
     m_state.caption = SearchCaptions::Search;
     m_state.boxes.extensions = LookupChooserItems(table);
 
@@ -52,12 +54,18 @@ DomainLookup::DomainLookup(const ExtensionTable &table, const ServerSettings &se
 
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &DomainLookup::idleTimeout);
+    connect(&m_rdap, &RdapDomainLookup::Done, this, &DomainLookup::rdapDone);
+    connect(&m_rdap, &RdapDomainLookup::FollowingRegistrar, this, [this](const QUrl &url) {
+        this->log(QStringLiteral("Following the registrar's RDAP link %1.").arg(url.toString()));
+    });
 }
 
 DomainLookup::~DomainLookup() {
     m_idleTimer.stop();
     sckWhois.disconnect(this);
     sckIntlWhois.disconnect(this);
+    m_rdap.disconnect(this);
+    m_rdap.Abort();
 }
 
 void DomainLookup::SetTabShown(bool shown) {
@@ -78,6 +86,7 @@ void DomainLookup::stop() {
     sckWhois.Close();
     log(QStringLiteral("Stopped Whois search."));
     sckIntlWhois.Close();
+    m_rdap.Abort();
     if (m_state.tabShown)
         setCaption(SearchCaptions::Search);
     setBoxesEnabled(true);
@@ -113,6 +122,10 @@ void DomainLookup::search() {
     }
     const QString typed = LookupExtension(m_state.boxes.name, m_state.boxes.Chosen(), m_table);
 
+    if (IsRegistryExtension(typed) && m_options.rdapOnly) {
+        m_prompter.Tell(NoRdapMessage(), Prompter::Icon::Information);
+        return;
+    }
     if (IsRegistryExtension(typed)) {
         startAfresh();
         const LookupBoxes before = m_state.boxes;
@@ -123,6 +136,7 @@ void DomainLookup::search() {
             ++m_state.serials.chosen;
         // One lookup at a time: a per-extension lookup still running ends here.
         sckIntlWhois.Close();
+        m_rdap.Abort();
         if (sckWhois.State() != Winsock::sckClosed)
             sckWhois.Close();
         m_fullName = queryLine(m_state.boxes.FullName());
@@ -150,12 +164,37 @@ void DomainLookup::startPerExtension(const QString &typed) {
         return;
     }
 
+    // An extension without a port-43 server, or any extension when UseRdap says
+    // always, is asked of its RDAP service.
+    using Use = ServerSettings::RdapUse;
+    const QString rdapBase = entry->RdapBase();
+    const bool viaRdap =
+        !rdapBase.isEmpty() && (m_options.rdapOnly || m_servers.UseRdap == Use::Always ||
+                                (m_servers.UseRdap == Use::WithoutPort43 && !entry->HasWhoisServer()));
+    if (m_options.rdapOnly && rdapBase.isEmpty()) {
+        emit StateChanged();
+        m_prompter.Tell(NoRdapMessage(), Prompter::Icon::Information);
+        return;
+    }
+    if (!viaRdap && !entry->HasWhoisServer()) {
+        emit StateChanged();
+        m_prompter.Tell(
+            rdapBase.isEmpty()
+                ? QStringLiteral(
+                      "The extension has no WHOIS server and no RDAP service. The search will now end.")
+                : QStringLiteral("The extension has no WHOIS server on port 43, and RDAP is switched off. "
+                                 "The search will now end."),
+            Prompter::Icon::Information);
+        return;
+    }
+
     if (sckIntlWhois.State() != Winsock::sckClosed) {
         sckIntlWhois.Close();
         log(QStringLiteral("Closed international TLD socket."));
     }
     // One lookup at a time: a registry lookup still running ends here.
     sckWhois.Close();
+    m_rdap.Abort();
     startAfresh();
 
     if (boxes.name != m_state.boxes.name)
@@ -166,6 +205,10 @@ void DomainLookup::startPerExtension(const QString &typed) {
 
     // The answer is judged by the marker of the entry whose server is asked, kept now
     // because the table may be replaced while the lookup runs.
+    if (viaRdap) {
+        startRdap(rdapBase);
+        return;
+    }
     const QString server = entry->Server();
     m_marker = entry->Marker();
     m_fullName = queryLine(m_state.boxes.FullName());
@@ -193,6 +236,49 @@ QByteArray DomainLookup::queryLine(const QString &fullName) {
 void DomainLookup::startAfresh() {
     WhoisAnswer.clear();
     ReferralPhase = false;
+    setRdapJson({});
+}
+
+// ---- RDAP ---------------------------------------------------------------------------
+
+void DomainLookup::startRdap(const QString &base) {
+    m_marker.clear();
+    m_fullName = queryLine(m_state.boxes.FullName());
+    const QString name = QString::fromLatin1(m_fullName);
+    m_rdap.Start(base, name, true);
+    log(QStringLiteral("Sent RDAP query %1.").arg(RdapDomainQuery(base, name).toString()));
+    finishStart(Path::Rdap);
+    // The RDAP request keeps a time limit of its own.
+    m_idleTimer.stop();
+}
+
+void DomainLookup::rdapDone(const RdapOutcome &outcome) {
+    if (m_path != Path::Rdap)
+        return;
+    m_lastRdap = outcome;
+    QByteArray json = outcome.registryJson;
+    if (!outcome.registrarJson.isEmpty())
+        json += "\r\n\r\n" + outcome.registrarJson;
+    setRdapJson(json);
+    if (outcome.verdict == RdapOutcome::Verdict::NoVerdict) {
+        log(QStringLiteral("RDAP query ended without an answer about the name."));
+        endWithMessage(sckIntlWhois,
+                       QStringLiteral("The RDAP server gave no answer about the name. %1 The search "
+                                      "has ended.")
+                           .arg(outcome.reason));
+        return;
+    }
+    beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the RDAP query."), false);
+    setResult(outcome.verdict == RdapOutcome::Verdict::NotRegistered ? NotRegisteredText().toLatin1()
+                                                                     : outcome.ReadableText());
+    finishAnsweredClose();
+}
+
+void DomainLookup::setRdapJson(const QByteArray &json) {
+    if (json == m_state.rdapJson)
+        return;
+    m_state.rdapJson = json;
+    ++m_state.serials.rdapJson;
 }
 
 void DomainLookup::finishStart(Path path) {
@@ -374,6 +460,8 @@ void DomainLookup::StopAfterDeadline() {
 }
 
 void DomainLookup::idleTimeout() {
+    if (m_path == Path::Rdap)
+        return;
     Winsock &socket = m_path == Path::PerExtension ? sckIntlWhois : sckWhois;
     if (socket.State() == Winsock::sckClosed)
         return;

@@ -3,6 +3,7 @@
 #include "main/common/ServerSettings.h"
 #include "main/lookup/LookupInput.h"
 #include "main/lookup/ReferralScanner.h"
+#include "main/rdap/RdapDomainLookup.h"
 #include "platform/Winsock.h"
 
 #include <QByteArray>
@@ -12,6 +13,8 @@
 #include <QTimer>
 
 #include <functional>
+
+class QNetworkAccessManager;
 
 class ExtensionTable;
 class StatusLog;
@@ -31,11 +34,16 @@ struct DomainLookupState {
     bool boxesEnabled = true; // txtIn and Combo2
     bool cancelRole = false;  // Escape presses cmdSearch
     bool tabShown = false;    // the Whois Lookup tab is the one shown
+    // The raw JSON of the last RDAP answer (the registry's, then the registrar's
+    // when one was asked), shown in place of the readable text on request; empty
+    // after a WHOIS answer.
+    QByteArray rdapJson;
 
     // Each is bumped when the engine changes that part itself; the focus serial
     // when it gives the focus to txtIn.
     struct Serials {
-        quint64 name = 0, chosen = 0, history = 0, result = 0, caption = 0, cancelRole = 0, focus = 0;
+        quint64 name = 0, chosen = 0, history = 0, result = 0, caption = 0, cancelRole = 0, focus = 0,
+                rdapJson = 0;
     } serials;
 };
 
@@ -45,7 +53,10 @@ struct DomainLookupState {
 // asked of the server its table entry names and judged by the entry's no-match
 // marker. An answer that is no verdict (none at all, a refusal, one cut by a reset,
 // the size limit or the silence limit) never reads as "not registered". One lookup
-// runs at a time; a new one takes the place of a running one.
+// runs at a time; a new one takes the place of a running one. An extension that the
+// UseRdap setting sends to RDAP is asked of its RDAP service instead: the answer is
+// shown as "Field: value" lines, the registrar's own RDAP record that the registry
+// links to is asked once more, and a 404 reads as not registered.
 class DomainLookup final : public QObject {
     Q_OBJECT
 public:
@@ -56,6 +67,11 @@ public:
         // A server silent this long (connecting or answering) ends the lookup with the
         // socket error message for a timed-out connection; 0 waits for ever.
         int idleTimeoutMs = 60000;
+        // Time and size limits of each RDAP request.
+        RdapClient::Options rdap = {};
+        // Only RDAP: an extension without an RDAP service ends the search with a
+        // message instead of being asked on port 43 (tarnlook-cli whois --rdap).
+        bool rdapOnly = false;
     };
 
     // The table is read on every search and may be reloaded in place between events.
@@ -65,7 +81,10 @@ public:
                  QObject *parent = nullptr);
     ~DomainLookup() override;
 
-    void SetOptions(const Options &options) { m_options = options; }
+    void SetOptions(const Options &options) {
+        m_options = options;
+        m_rdap.SetOptions(options.rdap);
+    }
     const Options &GetOptions() const { return m_options; }
 
     DomainLookupState &State() { return m_state; }
@@ -77,6 +96,8 @@ public:
     void SetTabShown(bool shown);
 
     bool LookupInProgress() const { return m_inProgress; }
+    // The last RDAP lookup's outcome, with the answers' bodies as received.
+    const RdapOutcome &LastRdapOutcome() const { return m_lastRdap; }
 
     // Stops a running lookup as the button's Stop does, whatever its caption reads
     // (an overall deadline of a face without a button).
@@ -92,6 +113,10 @@ public:
         return "Error searching domain. Whois information is invalid. Here is what the server did "
                "return:\r\n";
     }
+    static QString NoRdapMessage() {
+        return QStringLiteral(
+            "The extension has no RDAP service in the extension table. The search will now end.");
+    }
     // A server that closed the connection without a byte (or only blank lines)
     // gave no answer to judge.
     static QString NoAnswerMessage() {
@@ -104,7 +129,7 @@ signals:
     void LookupEnded();
 
 private:
-    enum class Path { None, Registry, PerExtension };
+    enum class Path { None, Registry, PerExtension, Rdap };
 
     void search();
     void stop();
@@ -121,6 +146,9 @@ private:
     void sckIntlWhois_Close();
     void sckIntlWhois_Error(int number, const QString &description);
 
+    void startRdap(const QString &base);
+    void rdapDone(const RdapOutcome &outcome);
+    void setRdapJson(const QByteArray &json);
     void followReferral(const QString &host);
     bool answerTooLarge(platform::Winsock &socket);
     void idleTimeout();
@@ -150,6 +178,9 @@ private:
     platform::Winsock sckWhois;
     platform::Winsock sckIntlWhois;
     QTimer m_idleTimer;
+    QNetworkAccessManager *m_network = nullptr;
+    RdapDomainLookup m_rdap;
+    RdapOutcome m_lastRdap;
 
     QByteArray WhoisAnswer;
     bool ReferralPhase = false; // asking the registrar's server

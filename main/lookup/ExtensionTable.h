@@ -7,8 +7,9 @@
 #include <QStringList>
 
 // One line of the extension data file: extension, WHOIS server, no-match marker
-// (a leading "!" inverts it; backslash-t in the file stands for a TAB) and
-// registration page with "%{DOMAIN}".
+// (a leading "!" inverts it; backslash-t in the file stands for a TAB),
+// registration page with "%{DOMAIN}" and, optionally, the RDAP base address. An
+// extension served by RDAP alone has an empty server and marker.
 struct ExtensionEntry {
     QStringList fields;
 
@@ -16,6 +17,9 @@ struct ExtensionEntry {
     const QString &Server() const { return fields.at(1); }
     const QString &Marker() const { return fields.at(2); }
     const QString &RegistrationPage() const { return fields.at(3); }
+    // Field 4, the RDAP service's base address; empty when the line has none.
+    QString RdapBase() const { return fields.size() > 4 ? fields.at(4).trimmed() : QString(); }
+    bool HasWhoisServer() const { return !fields.at(1).trimmed().isEmpty(); }
 };
 
 // The extension table's file name, in the program folder and on the vendor web server.

@@ -2,8 +2,10 @@
 
 #include "main/lookup/AnswerTextView.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 WhoisLookupTab::WhoisLookupTab(const Widgets &widgets, DomainLookup &engine,
                                std::function<void(QPushButton *)> setCancelButton, QObject *parent)
@@ -13,6 +15,17 @@ WhoisLookupTab::WhoisLookupTab(const Widgets &widgets, DomainLookup &engine,
     m_w.txtIn->setInsertPolicy(QComboBox::NoInsert);
     connect(m_w.cmdSearch, &QPushButton::clicked, this, &WhoisLookupTab::cmdSearch_Click);
     connect(&m_engine, &DomainLookup::StateChanged, this, &WhoisLookupTab::updateWidgets);
+    m_showJson = new QAction(tr("Show RDAP &JSON"), this);
+    m_showJson->setCheckable(true);
+    m_showJson->setEnabled(false);
+    connect(m_showJson, &QAction::toggled, this, &WhoisLookupTab::showResult);
+    m_w.txtResult->AddContextAction(m_showJson);
+}
+
+void WhoisLookupTab::showResult() {
+    const DomainLookupState &state = m_engine.State();
+    const bool json = m_showJson->isChecked() && !state.rdapJson.isEmpty();
+    m_w.txtResult->ShowAnswer(json ? state.rdapJson : state.result);
 }
 
 void WhoisLookupTab::TabShown(bool shown) {
@@ -59,8 +72,14 @@ void WhoisLookupTab::updateWidgets() {
     }
     m_w.txtIn->setEnabled(state.boxesEnabled);
     m_w.Combo2->setEnabled(state.boxesEnabled);
-    if (changed.result != m_applied.result)
-        m_w.txtResult->ShowAnswer(state.result);
+    if (changed.rdapJson != m_applied.rdapJson) {
+        m_showJson->setEnabled(!state.rdapJson.isEmpty());
+        // A new answer is shown readable first.
+        const QSignalBlocker quiet(m_showJson);
+        m_showJson->setChecked(false);
+    }
+    if (changed.result != m_applied.result || changed.rdapJson != m_applied.rdapJson)
+        showResult();
     if (changed.caption != m_applied.caption)
         m_w.cmdSearch->setText(state.caption);
     if (changed.cancelRole != m_applied.cancelRole && m_setCancelButton) {

@@ -9,6 +9,7 @@
 class QComboBox;
 class AnswerTextView;
 class QPushButton;
+class QAction;
 
 // Binds the Whois Lookup tab's widgets to the domain lookup engine. The widgets hold
 // what the user and the window set (the typed name, the chooser, the history list,
@@ -36,14 +37,19 @@ public:
     void TabShown(bool shown);
 
     DomainLookup &Engine() { return m_engine; }
+    // The result box's context-menu entry that shows the last RDAP answer's raw JSON
+    // in place of its readable text (checkable; enabled after an RDAP answer).
+    QAction *ShowRdapJsonAction() const { return m_showJson; }
 
 private:
     void copyWidgetsToState();
     void updateWidgets();
+    void showResult();
 
     Widgets m_w;
     DomainLookup &m_engine;
     std::function<void(QPushButton *)> m_setCancelButton;
     DomainLookupState::Serials m_applied;
     bool m_isCancelButton = false;
+    QAction *m_showJson = nullptr;
 };

@@ -29,7 +29,16 @@ CONTENTS = [
     "usr/share/man/man1/tarnlook.1.gz", "usr/share/man/man1/tarnlook-cli.1.gz", "usr/share/man/man1/hivelode.1.gz",
     "usr/share/doc/tarnlook/copyright",
     "usr/share/bash-completion/completions/tarnlook-cli", "usr/share/bash-completion/completions/hivelode",
+    "usr/bin/addrscope", "usr/share/applications/org.tarnlook.Addrscope.desktop",
+    "usr/share/metainfo/org.tarnlook.Addrscope.metainfo.xml", "usr/share/man/man1/addrscope.1.gz",
+    "usr/bin/tarnpane-register", "usr/share/tarnlook/browser-extension/manifest.json",
+    "usr/share/tarnlook/native-messaging/chromium/tarnlook.tarnpane.json",
+    "usr/lib/mozilla/native-messaging-hosts/tarnlook.tarnpane.json",
+    "etc/chromium/native-messaging-hosts/tarnlook.tarnpane.json",
+    "etc/opt/chrome/native-messaging-hosts/tarnlook.tarnpane.json",
 ]
+# Where the browsers read the browser handler's host manifest for every user.
+BROWSER_FOLDERS = ("etc/chromium/", "etc/opt/chrome/")
 
 
 def run(*command, **kwargs):
@@ -110,11 +119,12 @@ def check_contents(deb, libdir, failures):
     for line in listing:
         parts = line.split(None, 5)
         paths[parts[5].removeprefix("./").rstrip("/")] = (parts[0], parts[1])
-    for path in CONTENTS + [f"usr/{libdir}/libhivelode.so"]:
+    for path in CONTENTS + [f"usr/{libdir}/{name}" for name in ("libhivelode.so", "libtarnpane.so", "tarnpane-host")]:
         if path not in paths:
             failures.append(f"the package lacks /{path}")
     for path, (mode, owner) in paths.items():
-        if path not in ("", "usr") and not path.startswith("usr/"):
+        browser = any(folder.startswith(path + "/") or path.startswith(folder) for folder in BROWSER_FOLDERS)
+        if path not in ("", "usr") and not path.startswith("usr/") and not browser:
             failures.append(f"/{path} lies outside /usr")
         if owner != "root/root":
             failures.append(f"/{path} is owned by {owner}")

@@ -205,6 +205,21 @@ void TestSettings::serverSettings() {
     QCOMPARE(read.PartnerRegistrarHost(), "www.vendor.test");
     store("PartnerRegistrar", "www.partner.test");
     QCOMPARE(Settings::ReadServers().PartnerRegistrarHost(), "www.partner.test");
+
+    // UseRdap: 1 when absent; 0, 1 and 2 as a DWORD or as text; anything else is
+    // taken as absent.
+    using Use = ServerSettings::RdapUse;
+    QCOMPARE(defaults.UseRdap, Use::WithoutPort43);
+    hivelode::Registry.SetKeyValue(hKey::HKEY_CURRENT_USER, "Software\\Tarnlook", "UseRdap",
+                                   hivelode::Variant(std::int32_t(2)), hivelode::RegDataType::REG_DWORD);
+    QCOMPARE(Settings::ReadServers().UseRdap, Use::Always);
+    hivelode::Registry.SetKeyValue(hKey::HKEY_CURRENT_USER, "Software\\Tarnlook", "UseRdap",
+                                   hivelode::Variant(std::int32_t(7)), hivelode::RegDataType::REG_DWORD);
+    QCOMPARE(Settings::ReadServers().UseRdap, Use::WithoutPort43);
+    store("UseRdap", " 0 ");
+    QCOMPARE(Settings::ReadServers().UseRdap, Use::Never);
+    store("UseRdap", "always");
+    QCOMPARE(Settings::ReadServers().UseRdap, Use::WithoutPort43);
 }
 
 QTEST_MAIN(TestSettings)

@@ -12,6 +12,7 @@
 #include "tests/gui/StallMeter.h"
 #include "tests/support/FakeWhoisServer.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -121,6 +122,7 @@ FakeWhoisServer::Answer neverEnding(const QByteArray &text) {
 class TestWhoisLookupTab : public QObject {
     Q_OBJECT
 private slots:
+    void rdapJsonOnRequest();
     void boxesWhileLookingUp_data();
     void boxesWhileLookingUp();
     void upperCaseWwwIsKept();
@@ -625,6 +627,37 @@ void TestWhoisLookupTab::shownPartEndsOnWholeCharacters() {
     const bool cut = box.size() > 8;
     QCOMPARE(ResultBoxShownText(box, 8).startsWith(ResultBoxCutNote(ResultBoxShownBytes(box, 8).size())),
              cut);
+}
+
+// An RDAP answer shows as readable text; the result box's context-menu entry shows
+// its raw JSON instead and back; a WHOIS answer leaves the entry disabled.
+void TestWhoisLookupTab::rdapJsonOnRequest() {
+    Tab t;
+    QAction *json = t.binding->ShowRdapJsonAction();
+    QVERIFY(!json->isEnabled());
+    DomainLookupState &state = t.engine->State();
+    state.result = "Domain Name: taken.info\r\n";
+    state.rdapJson = "{\"objectClassName\":\"domain\"}";
+    ++state.serials.result;
+    ++state.serials.rdapJson;
+    emit t.engine->StateChanged();
+    QVERIFY(json->isEnabled());
+    QVERIFY(!json->isChecked());
+    QCOMPARE(t.txtResult->toPlainText(), "Domain Name: taken.info\n");
+    json->trigger();
+    QCOMPARE(t.txtResult->toPlainText(), "{\"objectClassName\":\"domain\"}");
+    json->trigger();
+    QCOMPARE(t.txtResult->toPlainText(), "Domain Name: taken.info\n");
+    json->trigger();
+    // The next answer (a WHOIS one) is shown as it is, and the entry is off.
+    state.result = "Status: free\r\n";
+    state.rdapJson.clear();
+    ++state.serials.result;
+    ++state.serials.rdapJson;
+    emit t.engine->StateChanged();
+    QVERIFY(!json->isEnabled());
+    QVERIFY(!json->isChecked());
+    QCOMPARE(t.txtResult->toPlainText(), "Status: free\n");
 }
 
 QTEST_MAIN(TestWhoisLookupTab)

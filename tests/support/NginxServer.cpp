@@ -88,6 +88,7 @@ QByteArray NginxServer::configuration() const {
            "    server {\n"
            "        listen " +
            listen + ":" + QByteArray::number(m_port) +
+           (m_listenParameters.isEmpty() ? QByteArray() : ' ' + m_listenParameters) +
            ";\n"
            "        server_name localhost;\n"
            "        root " +

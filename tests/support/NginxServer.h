@@ -30,6 +30,8 @@ public:
     // Directives added to the server block, e.g. "default_type text/plain;" or a
     // location; set before Start().
     void SetServerDirectives(const QByteArray &directives) { m_serverDirectives = directives; }
+    // Parameters of the listen directive after the port, e.g. "ssl"; set before Start().
+    void SetListenParameters(const QByteArray &parameters) { m_listenParameters = parameters; }
 
     // Starts nginx and returns once it accepts connections; false with ErrorText() when
     // it could not be started.
@@ -50,6 +52,7 @@ private:
     QHostAddress m_address;
     quint16 m_port;
     QByteArray m_serverDirectives;
+    QByteArray m_listenParameters;
     QTemporaryDir m_workDir;
     QProcess m_process;
     QString m_error;

@@ -135,7 +135,7 @@ void TestShippedTable::initTestCase() {
     m_fixtures = QDir(TestPaths::Fixture("whois"));
     for (const ExtensionEntry &entry : m_table.Entries()) {
         const QDir server(m_fixtures.filePath(entry.Server()));
-        if (!server.exists())
+        if (!entry.HasWhoisServer() || !server.exists())
             continue;
         for (const QString &tld : server.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
             const QDir folder(server.filePath(tld));
@@ -251,8 +251,23 @@ void TestShippedTable::loadsCleanly() {
     // edu goes to the table's server, not to the com/net registry.
     QVERIFY(m_table.Contains("edu"));
     QCOMPARE(m_table.Find("edu")->Server(), "whois.educause.edu");
-    // A server that answered "not found" for a registered .tv name stays out.
-    QVERIFY(!m_table.Contains("tv"));
+    // A server that answered "not found" for a registered .tv name is not asked:
+    // tv is served by its RDAP service alone.
+    QVERIFY(m_table.Contains("tv"));
+    QVERIFY(!m_table.Find("tv")->HasWhoisServer());
+    QVERIFY(m_table.Find("tv")->Marker().isEmpty());
+    QVERIFY(m_table.Find("tv")->RdapBase().startsWith("https://"));
+    // Port-43 entries carry their RDAP base where the registry has one.
+    QCOMPARE(m_table.Find("aaa")->RdapBase(), QStringLiteral("https://rdap.nic.aaa/"));
+    int rdapOnly = 0;
+    for (const ExtensionEntry &entry : m_table.Entries()) {
+        if (entry.HasWhoisServer())
+            continue;
+        ++rdapOnly;
+        QVERIFY2(entry.Marker().isEmpty() && entry.RdapBase().startsWith("https://"),
+                 qPrintable(entry.Extension()));
+    }
+    QVERIFY(rdapOnly > 0);
     // The TABs of a TAB-separated answer are part of the marker as loaded.
     QCOMPARE(m_table.Find("lt")->Marker(), QStringLiteral("Status:\t\t\tavailable"));
 }

@@ -60,12 +60,14 @@ def main():
         result = install(args.build, prefix, hives)
         check(result.returncode == 0, "install into a prefix of one's own: " + result.stderr.strip())
         folder = os.path.join(prefix, "lib", "tarnlook")
-        for name in ("libtarnpane.so", "tarnpane-host", "tarnpane-register"):
+        programs = os.path.join(prefix, "bin")
+        for name in ("libtarnpane.so", "tarnpane-host"):
             check(os.access(os.path.join(folder, name), os.X_OK if name != "libtarnpane.so" else os.R_OK),
-                  f"{name} in the program folder")
+                  f"{name} beside Hivelode in the library folder")
+        check(os.access(os.path.join(programs, "tarnpane-register"), os.X_OK), "tarnpane-register with the programs")
         installed_path = subprocess.run([args.hivelode, "query", "HKLM", "Software\\Tarnlook", "InstallPath"],
                                         env=dict(os.environ, HIVELODE_HOME=hives), capture_output=True, text=True)
-        check(installed_path.stdout == folder + "\n", f"InstallPath is {folder}: {installed_path.stdout!r}")
+        check(installed_path.stdout == programs + "\n", f"InstallPath is {programs}: {installed_path.stdout!r}")
 
         manifests = os.path.join(prefix, "share", "tarnlook", "native-messaging")
         chromium = read_json(os.path.join(manifests, "chromium", HOST))
@@ -89,7 +91,7 @@ def main():
         home = os.path.join(work, "home")
         user = dict(os.environ, HOME=home)
         user.pop("XDG_CONFIG_HOME", None)
-        result = subprocess.run([os.path.join(folder, "tarnpane-register")], env=user, capture_output=True, text=True)
+        result = subprocess.run([os.path.join(programs, "tarnpane-register")], env=user, capture_output=True, text=True)
         check(result.returncode == 0, "tarnpane-register for the user")
         placed = {
             os.path.join(home, ".config", "chromium", "NativeMessagingHosts", HOST): chromium,
@@ -98,7 +100,7 @@ def main():
         }
         for path, expected in placed.items():
             check(os.path.exists(path) and read_json(path) == expected, f"user manifest {path}")
-        subprocess.run([os.path.join(folder, "tarnpane-register"), "--remove"], env=user, check=True)
+        subprocess.run([os.path.join(programs, "tarnpane-register"), "--remove"], env=user, check=True)
         check(not any(os.path.exists(path) for path in placed), "tarnpane-register --remove takes them away")
 
         # A staged install for /usr, as a package is built: system manifests, no InstallPath.
