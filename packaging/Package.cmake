@@ -10,6 +10,8 @@ foreach(module Core Gui Widgets Network PrintSupport)
     string(TOLOWER ${module} module)
     list(APPEND TARNLOOK_PACKAGE_DEPENDS "libqt6${module}6 (>= ${Qt6_VERSION})")
 endforeach()
+# International names are converted by libidn2, at least the version built against.
+list(APPEND TARNLOOK_PACKAGE_DEPENDS "libidn2-0 (>= ${IDN2_VERSION})")
 list(JOIN TARNLOOK_PACKAGE_DEPENDS ", " TARNLOOK_PACKAGE_DEPENDS)
 set(TARNLOOK_PACKAGE_BINDIR ${TARNLOOK_PACKAGE_PREFIX}/${CMAKE_INSTALL_BINDIR})
 foreach(script postinst prerm)

@@ -92,20 +92,20 @@ def check_fields(deb, tree, version, arch, failures):
             continue
         depends[match.group(1)] = match.group(2)
 
-    # The packaged programs' libraries: the Qt ones are exactly the Depends, each
-    # other one is the package's own or comes with the Qt packages.
+    # The packaged programs' libraries: their packages are exactly the Depends, unless
+    # the package is our own or comes with the Qt packages.
     shipped = {name for _, _, files in os.walk(tree) for name in files}
     owners = library_owners(needed_libraries(tree) - shipped)
-    qt = {package for soname, package in owners.items() if soname.startswith("libQt6")}
-    if set(depends) != qt:
-        failures.append(f"Depends names {sorted(depends)}, the programs need the Qt packages {sorted(qt)}")
+    needed = {package for package in owners.values() if package and package not in BROUGHT_ALONG}
+    if set(depends) != needed:
+        failures.append(f"Depends names {sorted(depends)}, the programs need the packages {sorted(needed)}")
     for soname, package in sorted(owners.items()):
         if package is None:
             failures.append(f"no installed package holds {soname}")
-        elif package not in qt and package not in BROUGHT_ALONG:
+        elif package not in needed and package not in BROUGHT_ALONG:
             failures.append(f"{soname} comes from {package}, which Depends does not bring")
     for package, minimum in depends.items():
-        installed = run("dpkg-query", "-W", "-f", "${Version}", package) if package in qt else ""
+        installed = run("dpkg-query", "-W", "-f", "${Version}", package) if package in needed else ""
         if not minimum:
             failures.append(f"Depends: {package} has no lowest version")
         elif installed and subprocess.run(["dpkg", "--compare-versions", installed, "ge", minimum],

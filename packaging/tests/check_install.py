@@ -16,7 +16,7 @@ import xml.etree.ElementTree as ET
 
 APP = "org.tarnlook.Tarnlook"
 PROGRAMS = ["tarnlook", "tarnlook-cli", "tarnlook-print", "hivelode"]
-OPTIONAL_PROGRAMS = ["addrscope"]
+OPTIONAL_PROGRAMS = ["addrscope", "tarnpane-register"]
 # Desktop programs built only in some trees, with their application ids.
 OPTIONAL_APPS = [("org.tarnlook.Addrscope", "addrscope")]
 DATA = ["domains42.tlr", "services.txt", "registrars2.tlx", "whatisaregistrar.html", "manual.pdf",

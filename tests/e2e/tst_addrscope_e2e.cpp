@@ -166,7 +166,7 @@ void TestAddrscopeE2e::standaloneStartsMainProgramWithOneArgument() {
     QVERIFY(!writeStandIn(folder.path()).isEmpty());
     platform::ScriptedPrompter prompter;
     platform::Shell shell(folder.path()); // starts programs for real
-    addrscope::StandaloneFinder finder({folder.path(), &prompter, &shell, ServerSettings(), 80, {}});
+    addrscope::StandaloneFinder finder({folder.path(), &prompter, &shell, ServerSettings(), 80, {}, {}});
     frmAddrscope &window = finder.Window();
     window.show();
     window.cmdLookupIP->click();
@@ -191,7 +191,7 @@ void TestAddrscopeE2e::standaloneWithoutMainProgram() {
     platform::ScriptedPrompter prompter;
     platform::Shell shell(folder.path());
     addrscope::StandaloneFinder finder(
-        {folder.path(), &prompter, &shell, ServerSettings(), 80, [] { return QStringLiteral("10.0.0.5"); }});
+        {folder.path(), &prompter, &shell, ServerSettings(), 80, [] { return QStringLiteral("10.0.0.5"); }, {}});
     finder.Window().txtRemoteIP->setText(QStringLiteral("203.0.113.9"));
     clickFindOwnerWhenShown(finder.Window(), nullptr);
     finder.Window().cmdLookupOwner->click();
@@ -211,7 +211,7 @@ void TestAddrscopeE2e::standaloneCannotReachServer() {
     platform::Shell shell(folder.path());
     ServerSettings servers;
     servers.VendorServer = QStringLiteral("vendor.unknown.test"); // not in the namespace's hosts
-    addrscope::StandaloneFinder finder({folder.path(), &prompter, &shell, servers, 80, {}});
+    addrscope::StandaloneFinder finder({folder.path(), &prompter, &shell, servers, 80, {}, {}});
     finder.Window().cmdLookupIP->click();
     QTRY_VERIFY_WITH_TIMEOUT(finder.Window().cmdLookupIP->isEnabled(), 10000);
     QCOMPARE(prompter.Texts(),

@@ -372,8 +372,10 @@ void TestRdapE2e::cliWhoisAndCheck() {
     const CliRun com = RunCli({"whois", "--data-dir", data.path(), "--rdap", "example.com"});
     QCOMPARE(com.exitCode, 1);
     QVERIFY2(com.err.contains("no RDAP service"), com.err.constData());
-    const CliRun usage = RunCli({"whois", "--data-dir", data.path(), "--json", "example.com"});
-    QCOMPARE(usage.exitCode, 2);
+    // Without --rdap, --json is the port-43 lookup's own object, not an RDAP answer.
+    const CliRun whoisJson = RunCli({"whois", "--data-dir", data.path(), "--json", "free.xyz", ".xyz"});
+    QVERIFY2(!whoisJson.out.contains("\"objectClassName\""), whoisJson.out.constData());
+    QVERIFY2(whoisJson.out.startsWith("{"), whoisJson.out.constData());
 
     const CliRun check =
         RunCli({"check", "--data-dir", data.path(), "--rdap", "free.xyz", "taken.info", "limited.info"});

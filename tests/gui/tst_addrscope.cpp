@@ -151,7 +151,7 @@ struct Standalone {
         ServerSettings servers;
         servers.VendorServer = host;
         finder = std::make_unique<addrscope::StandaloneFinder>(addrscope::StandaloneFinder::Setup{
-            dir.path(), &prompter, &shell, servers, port, [] { return QStringLiteral("10.0.0.5"); }});
+            dir.path(), &prompter, &shell, servers, port, [] { return QStringLiteral("10.0.0.5"); }, {}});
     }
     frmAddrscope &window() { return finder->Window(); }
 };
