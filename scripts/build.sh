@@ -1,11 +1,12 @@
 #!/bin/sh
-# Configures and builds into the given folder; extra arguments go to CMake. ccache may
-# reuse results of sources compiled with the tests' precompiled headers.
+# Configures and builds into the given folder; extra arguments go to CMake. ccache runs
+# in depend mode (no second preprocessor pass on a miss, which a clean build is made
+# of) and may reuse results of sources compiled with the tests' precompiled headers.
 set -eu
 dir=$1; shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
 cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      "-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache" \
+      "-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_DEPEND=1;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache" \
       "$@" >/dev/null
 cmake --build "$root/$dir" --parallel 2
