@@ -157,25 +157,23 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
     }
 
     // Each row is printed as soon as it and every row before it have their result,
-    // so a slow or silent server holds back only the rows from its own on.
+    // so a slow or silent server holds back only the rows from its own on. A row this
+    // run did not judge never shows a result it had before (one read from --in).
     const SearchListModel &model = search.Model();
     std::vector<bool> judged(size_t(model.Count()), false);
     qint32 printed = 0;
-    // The server a row was asked at: none for a row never sent.
-    const auto serverOf = [&](const SearchRow &row) {
-        if (row.available.isEmpty() || row.available == QLatin1String("Invalid") ||
-            !ToQueryName(row.text).Ok())
-            return QString();
-        const ServerChoice choice = ChooseServer(table, servers, WithAsciiFullStops(row.text));
-        return choice.failed ? QString() : choice.host;
+    const auto outputOf = [&](qint32 position) -> CheckRowOutput {
+        const SearchRow &row = model.Row(position);
+        if (size_t(position) >= judged.size() || !judged[size_t(position)])
+            return {row.text, SearchListModel::ErrorText(), QString(), QStringLiteral("not searched")};
+        return {row.text, row.available, row.result.server, row.errorReason};
     };
     PrintOut(CheckHeader(*rowFormat));
     const auto printReady = [&](bool all) {
         QString rows;
         while (printed < model.Count() &&
                (all || (size_t(printed) < judged.size() && judged[size_t(printed)]))) {
-            const SearchRow &row = model.Row(printed);
-            rows += CheckRowLine(*rowFormat, {row.text, row.available, serverOf(row), row.errorReason});
+            rows += CheckRowLine(*rowFormat, outputOf(printed));
             ++printed;
         }
         if (!rows.isEmpty())
@@ -190,13 +188,13 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
 
     QEventLoop loop;
     QObject::connect(&search, &DomainSearch::RunFinished, &loop, &QEventLoop::quit);
-    search.Engine().Command1_Click();
+    search.Engine().StartSearch();
     bool timedOut = false;
     if (search.Engine().Running()) {
         if (deadlineMs > 0)
             QTimer::singleShot(deadlineMs, &loop, [&] {
                 timedOut = true;
-                search.Engine().Command1_Click(); // the button reads "&Stop": stops the run
+                search.Engine().StopSearch();
             });
         loop.exec();
     }
@@ -206,7 +204,7 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
                       platform::Prompter::Icon::Exclamation);
     bool anyError = false;
     for (qint32 i = 0; i < model.Count(); ++i)
-        anyError = anyError || model.Row(i).available == SearchListModel::ErrorText();
+        anyError = anyError || outputOf(i).available == SearchListModel::ErrorText();
 
     if (parser.isSet(out)) {
         QString error;

@@ -1,8 +1,8 @@
 #include "main/batch/BatchSearch.h"
 
-#include "main/batch/DomainNames.h"
 #include "main/batch/DomainSearch.h"
 #include "main/batch/ListErrors.h"
+#include "main/batch/ThrottleWait.h"
 #include "main/common/HostName.h"
 #include "main/common/IdnName.h"
 #include "main/common/SearchCaptions.h"
@@ -17,62 +17,77 @@
 #include "platform/Winsock.h"
 
 #include <QNetworkAccessManager>
+#include <QTime>
 
 namespace {
 
 constexpr int kFastInterval = 50;
 constexpr int kPauseInterval = 500;
+// How many bytes of each answer are kept to read a refusal's named wait from.
+constexpr qsizetype kAnswerStartBytes = 4096;
 
-const QString kInvalid = QStringLiteral("Invalid");
+const QString kRdapPrefix = QStringLiteral("rdap ");
 
-QString reasonFor(const MarkerScan &reply) {
-    if (!reply.Refusal().isEmpty())
-        return QStringLiteral("The server declined to answer: \"%1\".").arg(reply.Refusal());
-    return QStringLiteral("The server closed the connection without an answer.");
+using Outcome = BatchScheduler::Outcome;
+using Clock = BatchScheduler::Clock;
+
+QString seconds(qint64 ms) {
+    return QString::number(double(ms) / 1000.0);
+}
+
+// "whois.denic.de" or "RDAP https://rdap.example/"
+QString rdapServerName(const QString &base) {
+    return kRdapPrefix + base;
 }
 
 } // namespace
 
 BatchSearch::BatchSearch(DomainSearch &search, std::function<void()> addTypedName)
     : m_search(search), m_addTypedName(std::move(addTypedName)),
-      m_hosts(std::make_shared<platform::HostResolver>()) {
-    for (int i = 0; i < kSockets; ++i) {
-        auto *socket = new platform::Winsock(this);
-        socket->ShareResolver(m_hosts);
-        m_winsock[size_t(i)] = socket;
-        connect(socket, &platform::Winsock::Connected, this, [this, i] { Winsock1_Connect(i); });
-        connect(socket, &platform::Winsock::DataArrival, this, [this, i] { Winsock1_DataArrival(i); });
-        connect(socket, &platform::Winsock::Closed, this, [this, i] { Winsock1_Close(i); });
-        connect(socket, &platform::Winsock::Error, this, [this, i](int number, const QString &description) {
-            Winsock1_Error(i, number, description);
-        });
-    }
-    for (int i = 0; i < kSockets; ++i) {
-        m_silence[size_t(i)].setSingleShot(true);
-        connect(&m_silence[size_t(i)], &QTimer::timeout, this, [this, i] {
-            guarded(QStringLiteral("Winsock1_Timeout()"), [&] {
-                endWithoutVerdict(i, QStringLiteral("The server sent nothing for %1 seconds.")
-                                         .arg(m_options.idleTimeoutMs / 1000.0));
-            });
-        });
-    }
+      m_hosts(std::make_shared<platform::HostResolver>()),
+      m_scheduler(std::make_unique<BatchScheduler>()) {
     m_network = new QNetworkAccessManager(this);
     for (int i = 0; i < kSockets; ++i) {
-        auto *rdap = new RdapDomainLookup(*m_network, this);
-        m_rdap[size_t(i)] = rdap;
-        connect(rdap, &RdapDomainLookup::Done, this,
+        Slot &slot = m_slots[size_t(i)];
+        slot.socket = new platform::Winsock(this);
+        slot.socket->ShareResolver(m_hosts);
+        connect(slot.socket, &platform::Winsock::Connected, this, [this, i] { Winsock1_Connect(i); });
+        connect(slot.socket, &platform::Winsock::DataArrival, this, [this, i] { Winsock1_DataArrival(i); });
+        connect(slot.socket, &platform::Winsock::Closed, this, [this, i] { Winsock1_Close(i); });
+        connect(slot.socket, &platform::Winsock::Error, this,
+                [this, i](int number, const QString &description) { Winsock1_Error(i, number, description); });
+        slot.silence.setSingleShot(true);
+        connect(&slot.silence, &QTimer::timeout, this, [this, i] {
+            guarded(QStringLiteral("Winsock1_Timeout()"), [&] {
+                finishExchange(i, Outcome::Failed,
+                               RowResult::Error(QStringLiteral("The server sent nothing for %1 seconds.")
+                                                    .arg(seconds(m_options.idleTimeoutMs))));
+            });
+        });
+        slot.overall.setSingleShot(true);
+        connect(&slot.overall, &QTimer::timeout, this, [this, i] {
+            guarded(QStringLiteral("Winsock1_Timeout()"), [&] {
+                finishExchange(i, Outcome::Failed,
+                               RowResult::Error(QStringLiteral("The server did not finish its answer in %1 seconds.")
+                                                    .arg(seconds(m_options.exchangeLimitMs))));
+            });
+        });
+        slot.rdap = new RdapDomainLookup(*m_network, this);
+        connect(slot.rdap, &RdapDomainLookup::Done, this,
                 [this, i](const RdapOutcome &outcome) { rdapDone(i, outcome); });
     }
     m_timer1.setInterval(kFastInterval);
     connect(&m_timer1, &QTimer::timeout, this, &BatchSearch::Timer1_Timer);
+    m_wake.setSingleShot(true);
+    connect(&m_wake, &QTimer::timeout, this, [this] { guarded(QStringLiteral("Winsock1_Close()"), [&] { wakeUp(); }); });
 }
 
 BatchSearch::~BatchSearch() = default;
 
 void BatchSearch::SetOptions(const Options &options) {
     m_options = options;
-    for (RdapDomainLookup *rdap : m_rdap)
-        rdap->SetOptions(options.rdap);
+    for (Slot &slot : m_slots)
+        slot.rdap->SetOptions(options.rdap);
 }
 
 void BatchSearch::guarded(const QString &procName, const std::function<void()> &work) {
@@ -84,12 +99,29 @@ void BatchSearch::guarded(const QString &procName, const std::function<void()> &
     m_search.NotifyChanged();
 }
 
+void BatchSearch::StartOrStop() {
+    if (m_running)
+        stop();
+    else
+        start();
+}
+
+void BatchSearch::StartSearch() {
+    if (!m_running)
+        start();
+}
+
+void BatchSearch::StopSearch() {
+    if (m_running)
+        stop();
+}
+
 void BatchSearch::Command1_Click() {
     const QString &caption = m_search.State().command1Caption;
     if (caption == SearchCaptions::Search)
-        start();
+        StartSearch();
     else if (caption == SearchCaptions::Stop)
-        stop();
+        StopSearch();
 }
 
 void BatchSearch::showFrame(int frame) {
@@ -115,6 +147,8 @@ void BatchSearch::start() {
     services.shared.SetBusyPointer();
     m_hosts->Forget();
     m_pacing.Reset();
+    m_scheduler = std::make_unique<BatchScheduler>(m_options.limits);
+    m_routes.clear();
     m_nextRow = 1;
     m_running = true;
     state.command1Caption = SearchCaptions::Stop;
@@ -140,79 +174,140 @@ void BatchSearch::start() {
         return;
     }
 
-    // Hand one row to each socket, from the first unsearched row on; the rows after
-    // it are handed out whether they were searched before or not.
-    for (int j = 0; j < kSockets; ++j) {
-        m_nextRow = judgeDotless(m_nextRow);
-        if (m_nextRow > model.Count())
-            break;
-        if (!dispatch(j, m_nextRow)) {
-            serverChoiceFailed(m_nextRow);
-            return;
-        }
-        ++m_activeSockets;
-        ++m_nextRow;
-        if (m_nextRow > model.Count())
-            break;
-    }
-    --m_nextRow;
+    // The first row not searched and the four after it are searched, whether they
+    // were searched before or not; after them, every row not searched yet.
+    const qint32 first = m_nextRow;
+    m_scanned = std::min(model.Count(), first + kSockets - 1);
+    for (qint32 position = first; position <= m_scanned && m_running; ++position)
+        queueRow(position);
+    if (!m_running)
+        return; // the table could not place a row: the run was stopped
+    queueNewRows();
+    if (!m_running)
+        return;
     services.shared.ListBusy = true;
     state.hideSelection = true;
     m_timer1.start();
-    if (m_activeSockets == 0) {
-        // Every row left was judged without a query.
-        services.log.AddLogEntry(QStringLiteral("Domain search completed."));
-        endRun(false);
-        if (services.beep)
-            services.beep();
-        return;
-    }
+    pump();
     m_search.NotifyChanged();
 }
 
-// A name that cannot be asked (no ".", an empty label, a blank or a control
-// character) is "Invalid" without a query. Returns the first position from
-// `position` on that holds a name that can be asked.
-qint32 BatchSearch::judgeDotless(qint32 position) {
-    SearchListModel &model = m_search.Model();
-    while (position <= model.Count()) {
-        const SearchRow &row = model.Row(position - 1);
-        if (ToQueryName(row.text).Ok())
-            break;
+// Queues a row at its server, or settles it at once when it cannot be asked.
+void BatchSearch::queueRow(qint32 position) {
+    const DomainSearchServices &services = m_search.Services();
+    const QString name = m_search.Model().Row(position - 1).text;
+    if (!ToQueryName(name).Ok()) {
         markInvalid(position);
-        ++position;
+        return;
     }
-    return position;
+    Route route;
+    route.choice = ChooseServer(services.table, services.servers, WithAsciiFullStops(name));
+    const ServerChoice &choice = route.choice;
+    if (choice.failed) {
+        serverChoiceFailed(position);
+        return;
+    }
+    if (choice.noEntry && choice.host.isEmpty()) {
+        // The fallback entry has no port-43 server to send the ignored query to.
+        writeResult(position, RowResult::Invalid());
+        return;
+    }
+    if (!choice.unreachable.isEmpty()) {
+        writeResult(position, RowResult::Error(choice.unreachable));
+        return;
+    }
+    route.noEntry = choice.noEntry;
+    if (!choice.rdapBase.isEmpty()) {
+        route.server = rdapServerName(choice.rdapBase);
+    } else {
+        route.server = choice.host;
+        if (!choice.noEntry && !choice.rdapFallback.isEmpty())
+            route.second = rdapServerName(choice.rdapFallback);
+    }
+    m_scheduler->Add(position, route.server, route.second);
+    m_routes[position] = std::move(route);
+}
+
+// Rows added since the last look (an import during the run) join the run.
+void BatchSearch::queueNewRows() {
+    SearchListModel &model = m_search.Model();
+    while (m_running && m_scanned < model.Count()) {
+        ++m_scanned;
+        if (!model.Row(m_scanned - 1).Searched())
+            queueRow(m_scanned);
+    }
+}
+
+// Hands queued rows to free slots, lowest slot first, while the scheduler allows;
+// ends the run when nothing is queued or in flight.
+void BatchSearch::pump() {
+    if (!m_running || m_ending)
+        return;
+    queueNewRows();
+    if (!m_running)
+        return;
+    const auto now = Clock::now();
+    for (int i = 0; i < kSockets; ++i) {
+        if (m_slots[size_t(i)].row != 0)
+            continue;
+        const std::optional<BatchScheduler::Ask> ask = m_scheduler->Next(now);
+        if (!ask)
+            break;
+        dispatch(i, *ask);
+    }
+    qint16 busy = 0;
+    for (const Slot &slot : m_slots)
+        busy += slot.row != 0 ? 1 : 0;
+    if (busy == 0 && m_scheduler->Done()) {
+        SockActive(0);
+        complete();
+        return;
+    }
+    m_activeSockets = busy;
+    if (const auto wake = m_scheduler->NextWake()) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*wake - now);
+        m_wake.start(int(std::clamp<qint64>(wait.count(), 0, 24 * 3600 * 1000)));
+    } else {
+        m_wake.stop();
+    }
+}
+
+void BatchSearch::wakeUp() {
+    if (!m_running || m_ending)
+        return;
+    for (const QString &server : m_scheduler->Resumed(Clock::now()))
+        m_search.Services().log.AddLogEntry(QStringLiteral("Resuming queries to %1.").arg(displayServer(server)));
+    pump();
+}
+
+QString BatchSearch::displayServer(const QString &server) const {
+    return server.startsWith(kRdapPrefix) ? QStringLiteral("RDAP ") + server.mid(kRdapPrefix.size()) : server;
 }
 
 void BatchSearch::markInvalid(qint32 position) {
-    SearchListModel &model = m_search.Model();
-    const QString name = model.Row(position - 1).text;
+    const QString name = m_search.Model().Row(position - 1).text;
     // An international name IDNA refuses says why in the log; the row shows the name.
     if (const QueryName query = ToQueryName(name); query.check.fault == NameFault::NoAsciiForm)
         m_search.Services().log.AddLogEntry(NoAsciiFormLogLine(name, query.check));
-    model.SetAvailable(position - 1, kInvalid);
-    model.SetTag(position - 1, name);
-    emit m_search.RowJudged(position - 1);
+    writeResult(position, RowResult::Invalid());
 }
 
-bool BatchSearch::dispatch(int index, qint32 position) {
+void BatchSearch::dispatch(int index, const BatchScheduler::Ask &ask) {
     const DomainSearchServices &services = m_search.Services();
-    m_socketRow[size_t(index)] = position;
-    const QString name = m_search.Model().Row(position - 1).text;
-    const ServerChoice choice = ChooseServer(services.table, services.servers, WithAsciiFullStops(name));
-    if (choice.failed)
-        return false;
-    ++m_ticket[size_t(index)];
-    if (choice.noEntry && choice.host.isEmpty()) {
-        // The fallback entry has no port-43 server to send the ignored query to.
-        finishWithoutQuery(index, kInvalid, QString());
-        return true;
-    }
-    if (!choice.unreachable.isEmpty()) {
-        finishWithoutQuery(index, SearchListModel::ErrorText(), choice.unreachable);
-        return true;
-    }
+    Slot &slot = m_slots[size_t(index)];
+    const Route &route = m_routes.at(ask.row);
+    const QString name = m_search.Model().Row(ask.row - 1).text;
+    slot.row = ask.row;
+    slot.server = ask.server;
+    slot.viaRdap = ask.server.startsWith(kRdapPrefix);
+    slot.answerStart.clear();
+    slot.sawText = false;
+    ++slot.ticket;
+    m_nextRow = std::max(m_nextRow, ask.row);
+    m_search.Model().SetWaiting(ask.row - 1, QString());
+    if (m_options.exchangeLimitMs > 0)
+        slot.overall.start(m_options.exchangeLimitMs);
+
     const QueryName query = ToQueryName(name);
     const auto logAsciiForm = [&] {
         if (const QString line = AsciiFormLogLine(name, query); !line.isEmpty())
@@ -220,22 +315,22 @@ bool BatchSearch::dispatch(int index, qint32 position) {
         for (const QString &notice : query.notices)
             services.log.AddLogEntry(notice);
     };
-    if (!choice.rdapBase.isEmpty()) {
+    if (slot.viaRdap) {
+        const QString base = ask.server.mid(kRdapPrefix.size());
         // RDAP is asked by the ASCII form too.
         const QString asked = query.Ok() ? query.ascii : name;
-        RdapDomainLookup *rdap = m_rdap[size_t(index)];
-        rdap->Start(choice.rdapBase, asked, false);
+        slot.rdap->Start(base, asked, false);
         services.log.AddLogEntry(QStringLiteral("Sent RDAP query %1 on socket %2.")
-                                     .arg(RdapDomainQuery(choice.rdapBase, asked).toString())
+                                     .arg(RdapDomainQuery(base, asked).toString())
                                      .arg(index));
         logAsciiForm();
-        return true;
+        return;
     }
-    m_winsock[size_t(index)]->Connect(choice.host, ServerSettings::WhoisPort);
+    slot.scan.Reset(route.choice.marker);
+    slot.socket->Connect(route.choice.host, ServerSettings::WhoisPort);
     watchSilence(index);
-    services.log.AddLogEntry(QStringLiteral("Connected socket %1 to %2.").arg(index).arg(choice.host));
+    services.log.AddLogEntry(QStringLiteral("Connected socket %1 to %2.").arg(index).arg(route.choice.host));
     logAsciiForm();
-    return true;
 }
 
 void BatchSearch::serverChoiceFailed(qint32 position) {
@@ -249,70 +344,28 @@ void BatchSearch::serverChoiceFailed(qint32 position) {
     stop();
 }
 
-// A row that is settled without asking anyone is written from the event loop, as
-// if its socket had closed, so that the run's hand-out and refill keep their order.
-void BatchSearch::finishWithoutQuery(int index, const QString &available, const QString &errorReason) {
-    const quint64 ticket = m_ticket[size_t(index)];
-    QTimer::singleShot(0, this, [this, index, ticket, available, errorReason] {
-        if (ticket != m_ticket[size_t(index)] || !m_search.Services().shared.ListBusy || m_ending)
-            return;
-        int step = 3;
-        try {
-            writeVerdict(index, available, errorReason);
-            refill(index, step);
-        } catch (const std::exception &failure) {
-            m_search.Services().errors.GeneralError(
-                ProgramErrorFrom(failure), QStringLiteral("Winsock1_Close() %1").arg(step), QString());
-        }
-        m_search.NotifyChanged();
-    });
-}
-
-void BatchSearch::rdapDone(int index, const RdapOutcome &outcome) {
-    const DomainSearchServices &services = m_search.Services();
-    if (!services.shared.ListBusy || m_ending)
-        return;
-    int step = 2;
-    try {
-        services.log.AddLogEntry(QStringLiteral("RDAP answer on socket %1: %2.")
-                                     .arg(index)
-                                     .arg(outcome.httpStatus
-                                              ? QStringLiteral("HTTP %1").arg(outcome.httpStatus)
-                                              : QStringLiteral("none")));
-        step = 3;
-        switch (outcome.verdict) {
-        case RdapOutcome::Verdict::NotRegistered:
-            writeVerdict(index, QStringLiteral("Yes"), QString());
-            break;
-        case RdapOutcome::Verdict::Registered:
-            writeVerdict(index, QStringLiteral("No"), QString());
-            break;
-        case RdapOutcome::Verdict::NoVerdict:
-            writeVerdict(index, SearchListModel::ErrorText(), outcome.reason);
-            break;
-        }
-        refill(index, step);
-    } catch (const std::exception &failure) {
-        services.errors.GeneralError(ProgramErrorFrom(failure),
-                                     QStringLiteral("Winsock1_Close() %1").arg(step), QString());
-    }
-    m_search.NotifyChanged();
-}
-
 void BatchSearch::watchSilence(int index) {
     if (m_options.idleTimeoutMs > 0)
-        m_silence[size_t(index)].start(m_options.idleTimeoutMs);
+        m_slots[size_t(index)].silence.start(m_options.idleTimeoutMs);
 }
 
-void BatchSearch::resetSockets() {
-    for (int i = 0; i < kSockets; ++i) {
-        m_silence[size_t(i)].stop();
-        ++m_ticket[size_t(i)];
-        m_rdap[size_t(i)]->Abort();
-        m_winsock[size_t(i)]->Close();
-        m_socketReply[size_t(i)].Reset(QString());
+void BatchSearch::resetSlots() {
+    for (Slot &slot : m_slots) {
+        slot.silence.stop();
+        slot.overall.stop();
+        ++slot.ticket;
+        slot.rdap->Abort();
+        slot.socket->Close();
+        slot.scan.Reset(QString());
+        slot.row = 0;
     }
+    m_wake.stop();
     m_activeSockets = 0;
+    // Rows held back for a paused server wait no more.
+    SearchListModel &model = m_search.Model();
+    for (const auto &[position, route] : m_routes)
+        if (position <= model.Count() && !model.Row(position - 1).waiting.isEmpty())
+            model.SetWaiting(position - 1, QString());
 }
 
 void BatchSearch::endRun(bool hideSelection) {
@@ -322,6 +375,7 @@ void BatchSearch::endRun(bool hideSelection) {
     state.command1Caption = SearchCaptions::Search;
     state.command1Cancel = false;
     m_timer1.stop();
+    m_wake.stop();
     showFrame(kRestFrame);
     m_search.Services().shared.RestorePointer();
     m_running = false;
@@ -329,10 +383,18 @@ void BatchSearch::endRun(bool hideSelection) {
     emit m_search.RunFinished();
 }
 
+void BatchSearch::complete() {
+    const DomainSearchServices &services = m_search.Services();
+    services.log.AddLogEntry(QStringLiteral("Domain search completed."));
+    endRun(false);
+    if (services.beep)
+        services.beep();
+}
+
 void BatchSearch::stop() {
     const DomainSearchServices &services = m_search.Services();
     services.shared.ListBusy = false;
-    resetSockets();
+    resetSlots();
     services.shared.RestorePointer();
     services.log.AddLogEntry(QStringLiteral("Domain search stopped."));
     endRun(false);
@@ -342,18 +404,15 @@ void BatchSearch::Winsock1_Connect(int index) {
     if (m_ending)
         return;
     guarded(QStringLiteral("Winsock1_Connect()"), [&] {
-        const DomainSearchServices &services = m_search.Services();
-        const QString name = m_search.Model().Row(m_socketRow[size_t(index)] - 1).text;
-        const ServerChoice choice = ChooseServer(services.table, services.servers, WithAsciiFullStops(name));
-        // A table emptied by a reload since the dispatch leaves no entry either.
-        m_socketNoEntry[size_t(index)] = choice.noEntry || choice.failed;
-        m_socketReply[size_t(index)].Reset(choice.marker);
+        Slot &slot = m_slots[size_t(index)];
+        if (slot.row == 0)
+            return;
+        const QString name = m_search.Model().Row(slot.row - 1).text;
         // The query is the row's name in its ASCII form (as written when it is ASCII),
         // then CR LF, sent as two pieces.
-        platform::Winsock *socket = m_winsock[size_t(index)];
-        socket->SendData(ToQueryName(name).ascii.toLatin1());
-        socket->SendData(QByteArrayLiteral("\r\n"));
-        socket->HoldWritesUntil(m_pacing.WriteTime(index, BatchSearchPacing::Clock::now()));
+        slot.socket->SendData(ToQueryName(name).ascii.toLatin1());
+        slot.socket->SendData(QByteArrayLiteral("\r\n"));
+        slot.socket->HoldWritesUntil(m_pacing.WriteTime(index, BatchSearchPacing::Clock::now()));
         watchSilence(index);
     });
 }
@@ -362,144 +421,264 @@ void BatchSearch::Winsock1_DataArrival(int index) {
     if (m_ending)
         return;
     guarded(QStringLiteral("Winsock1_DataArrival()"), [&] {
-        // The reply is scanned as it arrives and not kept: its size is no limit.
-        m_socketReply[size_t(index)].Feed(m_winsock[size_t(index)]->GetData());
+        Slot &slot = m_slots[size_t(index)];
+        const QByteArray piece = slot.socket->GetData();
+        if (slot.row == 0)
+            return;
+        // The answer is scanned as it arrives and not kept, but for its first bytes.
+        slot.scan.Feed(piece);
+        slot.sawText = slot.sawText || !AnswerIsBlank(piece);
+        if (slot.answerStart.size() < kAnswerStartBytes)
+            slot.answerStart += piece.left(kAnswerStartBytes - slot.answerStart.size());
         watchSilence(index);
+        if (m_options.maxAnswerBytes > 0 && slot.scan.BytesRead() > m_options.maxAnswerBytes)
+            finishExchange(index, Outcome::Answered,
+                           RowResult::Error(QStringLiteral("answer too large"), slot.server, RowResult::Way::Port43));
     });
 }
 
 void BatchSearch::Winsock1_Close(int index) {
-    const DomainSearchServices &services = m_search.Services();
-    if (!services.shared.ListBusy || m_ending)
+    if (!m_search.Services().shared.ListBusy || m_ending || m_slots[size_t(index)].row == 0)
         return;
     m_pacing.Answered(index, BatchSearchPacing::Clock::now());
-    int step = 1;
-    try {
-        step = 2;
-        m_silence[size_t(index)].stop();
-        m_winsock[size_t(index)]->Close();
-        services.log.AddLogEntry(QStringLiteral("Closed socket %1.").arg(index));
-
-        step = 3;
-        const MarkerScan &reply = m_socketReply[size_t(index)];
-        if (m_socketNoEntry[size_t(index)]) {
-            writeVerdict(index, kInvalid, QString());
-        } else {
-            switch (reply.Verdict()) {
-            case AnswerVerdict::NotRegistered:
-                writeVerdict(index, QStringLiteral("Yes"), QString());
-                break;
-            case AnswerVerdict::Registered:
-                writeVerdict(index, QStringLiteral("No"), QString());
-                break;
-            case AnswerVerdict::NoVerdict:
-                writeVerdict(index, SearchListModel::ErrorText(), reasonFor(reply));
-                break;
-            }
-        }
-        refill(index, step);
-    } catch (const std::exception &failure) {
-        services.errors.GeneralError(ProgramErrorFrom(failure),
-                                     QStringLiteral("Winsock1_Close() %1").arg(step), QString());
-    }
-    m_search.NotifyChanged();
+    guarded(QStringLiteral("Winsock1_Close()"), [&] {
+        Slot &slot = m_slots[size_t(index)];
+        slot.socket->Close();
+        m_search.Services().log.AddLogEntry(QStringLiteral("Closed socket %1.").arg(index));
+        judgeAnswer(index);
+    });
 }
 
-// The row of socket index gets its result. A row with a verdict counts as searched;
-// an "Error" row does not, so the next run asks again.
-void BatchSearch::writeVerdict(int index, const QString &available, const QString &errorReason) {
-    SearchListModel &model = m_search.Model();
-    const qint32 r = m_socketRow[size_t(index)];
-    const QString name = model.Row(r - 1).text;
-    if (errorReason.isEmpty()) {
-        model.SetAvailable(r - 1, available);
-        model.SetTag(r - 1, name);
-    } else {
-        model.SetError(r - 1, errorReason);
-        model.SetTag(r - 1, QString());
-        m_search.Services().log.AddLogEntry(
-            QStringLiteral("No verdict for %1 on socket %2: %3").arg(name).arg(index).arg(errorReason));
+// The server closed after its answer: what the answer says about the row, and
+// about the server.
+void BatchSearch::judgeAnswer(int index) {
+    Slot &slot = m_slots[size_t(index)];
+    const Route &route = m_routes.at(slot.row);
+    const MarkerScan &scan = slot.scan;
+    const QString host = route.choice.host;
+    constexpr RowResult::Way port43 = RowResult::Way::Port43;
+    if (route.noEntry) {
+        finishExchange(index, Outcome::Answered, RowResult::Invalid());
+        return;
     }
-    m_socketReply[size_t(index)].Reset(QString());
-    emit m_search.RowJudged(r - 1);
+    const AnswerVerdict verdict = scan.Verdict();
+    const std::optional<BatchScheduler::Duration> wait =
+        verdict == AnswerVerdict::NotRegistered && scan.Refusal().isEmpty() ? std::nullopt
+                                                                             : NamedWait(slot.answerStart);
+    if (!scan.Refusal().isEmpty() || wait) {
+        const QString said = scan.Refusal().isEmpty() ? QStringLiteral("wait") : scan.Refusal();
+        const RowResult declined =
+            RowResult::Error(QStringLiteral("The server declined to answer: \"%1\".").arg(said), host, port43);
+        // A limit or an outage passes; an extension or a client refused stays refused.
+        const bool passes = wait || RefusalPasses(scan.Refusal());
+        finishExchange(index, passes ? Outcome::Throttled : Outcome::Answered, declined, wait);
+        return;
+    }
+    switch (verdict) {
+    case AnswerVerdict::NotRegistered:
+        finishExchange(index, Outcome::Answered, RowResult::Free(host, port43));
+        return;
+    case AnswerVerdict::Registered:
+        finishExchange(index, Outcome::Answered, RowResult::Taken(host, port43));
+        return;
+    case AnswerVerdict::NoVerdict:
+        break;
+    }
+    if (!slot.sawText) {
+        // Closed without an answer, as servers do past a quota or a cap.
+        finishExchange(index, Outcome::Dropped,
+                       RowResult::Error(QStringLiteral("The server closed the connection without an answer."),
+                                        host, port43));
+        return;
+    }
+    // The server answered, in words no rule of the table reads.
+    finishExchange(index, Outcome::Answered, RowResult::Error(QStringLiteral("answer not recognised"), host, port43));
 }
 
-// The socket's row ends without a verdict (silence, size limit, reset): the
-// connection is closed and the socket goes on with the next row.
-void BatchSearch::endWithoutVerdict(int index, const QString &reason) {
+// The slot's exchange is over: the scheduler learns how, and the row gets its result,
+// goes back to wait for another try, or goes to its second way.
+void BatchSearch::finishExchange(int index, Outcome outcome, const RowResult &result,
+                                 std::optional<BatchScheduler::Duration> namedWait, int errorNumber,
+                                 const QString &errorDescription) {
     if (!m_search.Services().shared.ListBusy || m_ending)
         return;
-    int step = 2;
-    m_silence[size_t(index)].stop();
-    m_winsock[size_t(index)]->Close();
-    m_search.Services().log.AddLogEntry(QStringLiteral("Closed socket %1.").arg(index));
-    writeVerdict(index, SearchListModel::ErrorText(), reason);
-    refill(index, step);
+    Slot &slot = m_slots[size_t(index)];
+    const qint32 position = slot.row;
+    if (position == 0)
+        return;
+    const QString server = slot.server;
+    slot.silence.stop();
+    slot.overall.stop();
+    ++slot.ticket;
+    if (slot.viaRdap)
+        slot.rdap->Abort();
+    else if (slot.socket->State() != platform::Winsock::sckClosed &&
+             slot.socket->State() != platform::Winsock::sckError) {
+        slot.socket->Close();
+        m_search.Services().log.AddLogEntry(QStringLiteral("Closed socket %1.").arg(index));
+    }
+    slot.scan.Reset(QString());
+    slot.row = 0;
+
+    const BatchScheduler::Report report = m_scheduler->Record(position, outcome, Clock::now(), namedWait);
+    if (report.networkDown) {
+        networkDown(index, errorNumber, errorDescription);
+        return;
+    }
+    logPaceChanges(server, report, result.reason);
+    bool settled = !report.retried;
+    // An answer that gives no verdict gets a second opinion where the row has one.
+    if (settled && outcome == Outcome::Answered && result.verdict == RowResult::Verdict::Error &&
+        m_scheduler->AskSecond(position)) {
+        m_search.Services().log.AddLogEntry(
+            QStringLiteral("Asking RDAP about %1: %2").arg(m_search.Model().Row(position - 1).text, result.reason));
+        settled = false;
+    }
+    if (settled)
+        writeResult(position, result, index);
+    else
+        holdBack(position, result.reason, report);
+    for (const qint32 abandoned : report.abandoned)
+        writeResult(abandoned, RowResult::Error(QStringLiteral("server not answering"), displayServer(server)));
+    pump();
 }
 
-// Hands the socket the next row not searched yet, reading the row count afresh so
-// that rows appended during the run are reached too; retires it when none is left.
-void BatchSearch::refill(int index, int &step) {
-    SearchListModel &model = m_search.Model();
-    step = 5;
-    ++m_nextRow;
-    m_socketRow[size_t(index)] = m_nextRow;
-    while (m_nextRow <= model.Count()) {
-        const SearchRow &row = model.Row(m_nextRow - 1);
-        if (!row.Searched()) {
-            if (!ToQueryName(row.text).Ok()) {
-                markInvalid(m_nextRow);
-                ++m_nextRow;
-                continue;
-            }
-            step = 6;
-            if (!dispatch(index, m_nextRow))
-                serverChoiceFailed(m_nextRow);
-            return;
-        }
-        ++m_nextRow;
+void BatchSearch::logPaceChanges(const QString &server, const BatchScheduler::Report &report,
+                                 const QString &reason) {
+    StatusLog &log = m_search.Services().log;
+    const QString name = displayServer(server);
+    if (report.pausedNow) {
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(report.pausedUntil - Clock::now()).count();
+        log.AddLogEntry(QStringLiteral("Pausing queries to %1 for %2 seconds: %3")
+                            .arg(name, seconds(std::max<qint64>(wait, 0)), reason));
     }
-    step = 7;
-    SockActive(qint16(m_activeSockets - 1));
+    if (report.lowered)
+        log.AddLogEntry(QStringLiteral("Asking %1 at most %2 at a time: %3").arg(name).arg(report.concurrency).arg(reason));
+    if (report.serverGivenUp)
+        log.AddLogEntry(QStringLiteral("Giving up %1: server not answering (%2)").arg(name, reason));
+}
+
+// The row will be asked again: it shows why it waits, and until when.
+void BatchSearch::holdBack(qint32 position, const QString &reason, const BatchScheduler::Report &report) {
+    QString note = QStringLiteral("Waiting: %1").arg(reason);
+    if (report.pausedNow) {
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(report.pausedUntil - Clock::now()).count();
+        note += QStringLiteral(" Asked again at %1.")
+                    .arg(QTime::currentTime().addMSecs(int(std::max<qint64>(wait, 0))).toString(QStringLiteral("HH:mm:ss")));
+    } else {
+        note += QStringLiteral(" Asked again shortly.");
+    }
+    m_search.Model().SetWaiting(position - 1, note);
+}
+
+// The row gets its result. A row with a verdict counts as searched; an "Error" row
+// does not, so the next run asks again.
+void BatchSearch::writeResult(qint32 position, const RowResult &result, int socket) {
+    SearchListModel &model = m_search.Model();
+    const QString name = model.Row(position - 1).text;
+    model.SetResult(position - 1, result);
+    if (result.verdict == RowResult::Verdict::Error) {
+        model.SetTag(position - 1, QString());
+        m_search.Services().log.AddLogEntry(
+            socket >= 0 ? QStringLiteral("No verdict for %1 on socket %2: %3").arg(name).arg(socket).arg(result.reason)
+                        : QStringLiteral("No verdict for %1: %2").arg(name, result.reason));
+    } else {
+        model.SetTag(position - 1, name);
+        if (result.way == RowResult::Way::Rdap)
+            m_search.Services().log.AddLogEntry(
+                QStringLiteral("%1 judged by RDAP: %2").arg(name, result.AvailableText()));
+    }
+    emit m_search.RowJudged(position - 1);
+}
+
+void BatchSearch::rdapDone(int index, const RdapOutcome &outcome) {
+    const DomainSearchServices &services = m_search.Services();
+    if (!services.shared.ListBusy || m_ending || m_slots[size_t(index)].row == 0)
+        return;
+    guarded(QStringLiteral("Winsock1_Close()"), [&] {
+        const QString base = m_slots[size_t(index)].server.mid(kRdapPrefix.size());
+        constexpr RowResult::Way rdap = RowResult::Way::Rdap;
+        services.log.AddLogEntry(QStringLiteral("RDAP answer on socket %1: %2.")
+                                     .arg(index)
+                                     .arg(outcome.httpStatus ? QStringLiteral("HTTP %1").arg(outcome.httpStatus)
+                                                             : QStringLiteral("none")));
+        switch (outcome.verdict) {
+        case RdapOutcome::Verdict::NotRegistered:
+            finishExchange(index, Outcome::Answered, RowResult::Free(base, rdap));
+            return;
+        case RdapOutcome::Verdict::Registered:
+            finishExchange(index, Outcome::Answered, RowResult::Taken(base, rdap));
+            return;
+        case RdapOutcome::Verdict::NoVerdict:
+            break;
+        }
+        const RowResult error = RowResult::Error(outcome.reason, base, rdap);
+        if (outcome.httpStatus == 429 || outcome.httpStatus == 503)
+            finishExchange(index, Outcome::Throttled, error);
+        else if (outcome.reach == RdapReply::Reach::Unreachable)
+            finishExchange(index, Outcome::Unreachable, error, std::nullopt,
+                           platform::Winsock::sckConnectionRefused, outcome.reason);
+        else if (outcome.reach == RdapReply::Reach::Silent)
+            finishExchange(index, Outcome::Failed, error);
+        else
+            finishExchange(index, Outcome::Answered, error);
+    });
 }
 
 void BatchSearch::SockActive(qint16 count) {
     if (count == -1)
         return;
-    if (count == 0 && m_activeSockets != 0) {
-        const DomainSearchServices &services = m_search.Services();
-        services.log.AddLogEntry(QStringLiteral("Domain search completed."));
-        m_activeSockets = count;
-        endRun(false);
-        if (services.beep)
-            services.beep();
-        return;
-    }
     m_activeSockets = count;
 }
 
 void BatchSearch::Winsock1_Error(int index, int number, const QString &description) {
-    if (m_ending)
+    if (m_ending || !m_search.Services().shared.ListBusy || m_slots[size_t(index)].row == 0)
         return;
     guarded(QStringLiteral("Winsock1_Error()"), [&] {
-        const DomainSearchServices &services = m_search.Services();
-        // A connection reset while the server answered cuts the answer: that row
-        // has no verdict, and the run goes on. Other failures end the run.
-        if (number == platform::Winsock::sckConnectionReset && services.shared.ListBusy) {
-            endWithoutVerdict(index, QStringLiteral("The server reset the connection."));
+        const Slot &slot = m_slots[size_t(index)];
+        const QString host = slot.server;
+        constexpr RowResult::Way port43 = RowResult::Way::Port43;
+        switch (number) {
+        case platform::Winsock::sckConnectionReset:
+            // Reset while it answered, or at once: a cap on connections at once.
+            finishExchange(index, Outcome::Dropped,
+                           RowResult::Error(QStringLiteral("The server reset the connection."), host, port43));
+            return;
+        case platform::Winsock::sckHostNotFound:
+            finishExchange(index, Outcome::NameNotFound,
+                           RowResult::Error(QStringLiteral("The server's name %1 could not be found: %2.")
+                                                .arg(host, description),
+                                            host, port43),
+                           std::nullopt, number, description);
+            return;
+        default:
+            finishExchange(index, Outcome::Unreachable,
+                           RowResult::Error(QStringLiteral("%1 could not be reached: %2.").arg(host, description),
+                                            host, port43),
+                           std::nullopt, number, description);
             return;
         }
-        resetSockets();
-        services.prompter.Tell(QStringLiteral("The following Winsock error occurred on Winsock %1: %2")
-                                   .arg(index)
-                                   .arg(description),
-                               platform::Prompter::Icon::Exclamation);
-        services.log.AddLogEntry(QStringLiteral("Winsock error number %1: %2").arg(number).arg(description));
-        services.shared.RestorePointer();
-        endRun(true);
-        if (services.beep)
-            services.beep();
     });
+}
+
+// Nothing answered and every server tried so far failed to resolve or connect: the
+// machine has no network, and the run ends with the socket's message.
+void BatchSearch::networkDown(int index, int number, const QString &description) {
+    const DomainSearchServices &services = m_search.Services();
+    resetSlots();
+    m_ending = true;
+    m_search.NotifyChanged();
+    services.prompter.Tell(
+        QStringLiteral("The following Winsock error occurred on Winsock %1: %2").arg(index).arg(description),
+        platform::Prompter::Icon::Exclamation);
+    m_ending = false;
+    services.log.AddLogEntry(QStringLiteral("Winsock error number %1: %2").arg(number).arg(description));
+    services.shared.RestorePointer();
+    endRun(true);
+    if (services.beep)
+        services.beep();
 }
 
 void BatchSearch::Timer1_Timer() {

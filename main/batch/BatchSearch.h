@@ -1,7 +1,10 @@
 #pragma once
 
+#include "main/batch/BatchScheduler.h"
 #include "main/batch/BatchSearchPacing.h"
+#include "main/batch/DomainNames.h"
 #include "main/batch/MarkerScan.h"
+#include "main/batch/RowResult.h"
 #include "main/rdap/RdapClient.h"
 
 #include <QObject>
@@ -11,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 class DomainSearch;
 class QNetworkAccessManager;
@@ -23,15 +27,16 @@ class Winsock;
 } // namespace platform
 
 // The batch availability search: checks the rows of the search list that have not
-// been searched on five sockets, Winsock1(0) to Winsock1(4), each asking the WHOIS
-// server (RFC 3912) of its row's extension and writing "Yes", "No" or "Invalid" when
-// the server closes. An answer that is no verdict (blank, a refusal, cut by a
-// reset, or a server silent too long) makes the row "Error" and leaves it
-// unsearched, so the next run asks again. Rows are addressed by 1-based position;
-// positions do not change while ListBusy is set. While a run goes on, Timer1
-// animates Image1. A row whose extension the UseRdap setting sends to RDAP takes
-// its socket's place in the five with an RDAP query instead (404 "Yes", 200 "No",
-// anything else "Error").
+// been searched, five exchanges at a time (Winsock1(0) to Winsock1(4)), each asking
+// the WHOIS server (RFC 3912) of its row's extension, or its RDAP service, and
+// writing "Yes", "No" or "Invalid". Rows are queued per server and a scheduler obeys
+// each server's limits: refusals pause the server and the row is asked again,
+// resets lower how many exchanges it gets at once, and a server that fails several
+// exchanges in a row is given up with its rows, which go to RDAP where the extension
+// has it. A failure ends its row as "Error" with the reason, and the run goes on;
+// only a machine without network ends the run. Rows are addressed by 1-based
+// position; positions do not change while ListBusy is set. While a run goes on,
+// Timer1 animates Image1.
 class BatchSearch final : public QObject {
     Q_OBJECT
 public:
@@ -40,11 +45,17 @@ public:
     static constexpr int kLastFrame = 113;
 
     struct Options {
-        // A server silent this long (connecting or answering) gives its row "Error";
+        // A server silent this long (connecting or answering) ends the exchange;
         // 0 waits for ever.
         int idleTimeoutMs = 60000;
         // Time and size limits of each RDAP query.
         RdapClient::Options rdap = {};
+        // No exchange lasts longer than this, however slowly the server drips; 0: no limit.
+        int exchangeLimitMs = 90000;
+        // An answer larger than this ends its row without a verdict.
+        qint64 maxAnswerBytes = 4 * 1024 * 1024;
+        // How the scheduler paces and retries each server.
+        BatchScheduler::Limits limits = {};
     };
 
     // addTypedName is the Add button's action: a run started while the name box holds
@@ -55,7 +66,13 @@ public:
     void SetOptions(const Options &options);
     const Options &GetOptions() const { return m_options; }
 
-    // "&Search" starts a run, "&Stop" stops it; any other caption does nothing.
+    // Starts a run when none is going on, else stops it.
+    void StartOrStop();
+    void StartSearch();
+    void StopSearch();
+
+    // The Search/Stop button: "&Search" starts a run, "&Stop" stops it; any other
+    // caption does nothing.
     void Command1_Click();
     // One step of the animation.
     void Timer1_Timer();
@@ -63,25 +80,59 @@ public:
     // Between Start and the run's end (the caption reads "&Stop").
     bool Running() const { return m_running; }
     qint16 ActiveSockets() const { return m_activeSockets; }
+    // The row handed out last.
     qint32 NextRow() const { return m_nextRow; }
     int AnimFrame() const { return m_animFrame; }
     bool Timer1Enabled() const { return m_timer1.isActive(); }
     int Timer1Interval() const { return m_timer1.interval(); }
 
 private:
+    // One of the five exchanges: a port-43 socket or an RDAP request, its timers, the
+    // row it works on and what it has read of the answer.
+    struct Slot {
+        platform::Winsock *socket = nullptr;
+        RdapDomainLookup *rdap = nullptr;
+        QTimer silence; // the server has been silent too long
+        QTimer overall; // the exchange has lasted too long
+        qint32 row = 0; // 1-based position; 0 while the slot is free
+        QString server; // the scheduler's name for where the row is asked
+        bool viaRdap = false;
+        MarkerScan scan;
+        QByteArray answerStart; // the first bytes, where refusals name their wait
+        bool sawText = false;   // anything but blanks and line ends arrived
+        quint64 ticket = 0;     // bumped whenever the slot's work is given or taken away
+    };
+    // How a queued row is asked, decided when it is queued.
+    struct Route {
+        ServerChoice choice;
+        QString server;       // the scheduler's name for its first way
+        QString second;       // ... and for its second (RDAP), or empty
+        bool noEntry = false; // asked only to keep the design's traffic; the row is "Invalid"
+    };
+
     void start();
     void stop();
     void endRun(bool hideSelection);
-    bool dispatch(int index, qint32 position);
-    qint32 judgeDotless(qint32 position);
+    void complete();
+    void queueRow(qint32 position);
+    void queueNewRows();
+    void pump();
+    void dispatch(int index, const BatchScheduler::Ask &ask);
     void markInvalid(qint32 position);
     void serverChoiceFailed(qint32 position);
-    void resetSockets();
+    void resetSlots();
     void watchSilence(int index);
-    void endWithoutVerdict(int index, const QString &reason);
-    void writeVerdict(int index, const QString &available, const QString &errorReason);
-    void refill(int index, int &step);
-    void finishWithoutQuery(int index, const QString &available, const QString &errorReason);
+    void judgeAnswer(int index);
+    void finishExchange(int index, BatchScheduler::Outcome outcome, const RowResult &result,
+                        std::optional<BatchScheduler::Duration> namedWait = {}, int errorNumber = 0,
+                        const QString &errorDescription = QString());
+    // socket: the slot whose exchange gave the result, or -1.
+    void writeResult(qint32 position, const RowResult &result, int socket = -1);
+    void holdBack(qint32 position, const QString &reason, const BatchScheduler::Report &report);
+    void networkDown(int index, int number, const QString &description);
+    void logPaceChanges(const QString &server, const BatchScheduler::Report &report, const QString &reason);
+    void wakeUp();
+    QString displayServer(const QString &server) const;
     void rdapDone(int index, const RdapOutcome &outcome);
 
     void Winsock1_Connect(int index);
@@ -95,23 +146,21 @@ private:
 
     DomainSearch &m_search;
     const std::function<void()> m_addTypedName;
-    std::array<platform::Winsock *, kSockets> m_winsock{};
-    std::array<QTimer, kSockets> m_silence; // per socket: the server's silence limit
+    std::array<Slot, kSockets> m_slots;
     QNetworkAccessManager *m_network = nullptr;
-    std::array<RdapDomainLookup *, kSockets> m_rdap{};
-    std::array<quint64, kSockets> m_ticket{}; // bumped whenever a socket's work is given or taken away
     Options m_options;
     QTimer m_timer1;
+    QTimer m_wake; // a paused server resumes
     std::shared_ptr<platform::HostResolver> m_hosts; // each server resolved once per run
     BatchSearchPacing m_pacing;
+    std::unique_ptr<BatchScheduler> m_scheduler;
+    std::unordered_map<qint32, Route> m_routes;
 
     bool m_running = false;
     bool m_ending = false; // a message that ends the run is open: socket events are ignored
     qint32 m_nextRow = 0;
+    qint32 m_scanned = 0; // rows up to this position were looked at for this run
     qint16 m_activeSockets = 0;
-    std::array<qint32, kSockets> m_socketRow{};
-    std::array<MarkerScan, kSockets> m_socketReply{};
-    std::array<bool, kSockets> m_socketNoEntry{};
 
     int m_animFrame = 0;
     bool m_animBackward = false;

@@ -53,6 +53,8 @@ ServerChoice ChooseServer(const ExtensionTable &table, const ServerSettings &ser
     const QString base = exact->RdapBase();
     const bool port43 = exact->HasWhoisServer();
     using Use = ServerSettings::RdapUse;
+    if (servers.UseRdap != Use::Never)
+        choice.rdapFallback = base;
     if (!base.isEmpty() &&
         (servers.UseRdap == Use::Always || (servers.UseRdap == Use::WithoutPort43 && !port43)))
         choice.rdapBase = base;

@@ -31,6 +31,7 @@ struct ServerChoice {
     bool noEntry = false; // the table has no entry for the name: the row is "Invalid"
     QString rdapBase;     // non-empty: the name is asked of this RDAP service, not port 43
     QString unreachable;  // non-empty: neither way can be taken; why
+    QString rdapFallback; // the extension's RDAP service, unless UseRdap is 0: a second way in
 };
 
 // Server and marker for a name that has a "." (com and net go to the registry), or

@@ -152,13 +152,27 @@ void SearchListModel::SetAvailable(qint32 position, const QString &available) {
     SearchRow &row = m_rows[size_t(position)];
     row.available = available;
     row.errorReason.clear();
+    row.result = {};
     row.hasSubItems = true;
     emit dataChanged(index(position, ColumnAvailable), index(position, ColumnAvailable));
 }
 
 void SearchListModel::SetError(qint32 position, const QString &reason) {
-    SetAvailable(position, ErrorText());
-    m_rows[size_t(position)].errorReason = reason;
+    SetResult(position, RowResult::Error(reason));
+}
+
+void SearchListModel::SetResult(qint32 position, const RowResult &result) {
+    SetAvailable(position, result.AvailableText());
+    SearchRow &row = m_rows[size_t(position)];
+    row.errorReason = result.reason;
+    row.result = result;
+    row.waiting.clear();
+}
+
+void SearchListModel::SetWaiting(qint32 position, const QString &note) {
+    checkPosition(position);
+    m_rows[size_t(position)].waiting = note;
+    emit dataChanged(index(position, ColumnAvailable), index(position, ColumnAvailable));
 }
 
 void SearchListModel::SetTag(qint32 position, const QString &tag) {
@@ -208,8 +222,13 @@ QVariant SearchListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= Count())
         return {};
     const SearchRow &row = m_rows[size_t(index.row())];
+    const bool waits = index.column() == ColumnAvailable && !row.waiting.isEmpty();
+    if (role == Qt::DisplayRole && waits)
+        return WaitingText();
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return ColumnText(row, index.column());
+    if (role == Qt::ToolTipRole && waits)
+        return row.waiting;
     if (role == Qt::ToolTipRole && index.column() == ColumnAvailable && !row.errorReason.isEmpty())
         return row.errorReason;
     return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/batch/RowResult.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -11,6 +13,8 @@ struct SearchRow {
     QString text;             // the name ("Domain Name")
     QString available;        // sub-item 1: "", "Yes", "No", "Invalid", "Error" or a loaded text
     QString errorReason;      // why the last search of an "Error" row got no verdict
+    RowResult result;         // what the last search found (none for loaded rows)
+    QString waiting;          // while a run holds the row back: why, and until when
     QString addIndex;         // sub-item 2: nine-digit order of adding, "" for loaded rows
     QString tag;              // the text at the last completed search; "" before that
     bool hasSubItems = false; // loaded rows without availability have none
@@ -44,6 +48,11 @@ public:
     // Returns the row's new position.
     qint32 SetText(qint32 position, const QString &text, bool keepPositions);
     void SetAvailable(qint32 position, const QString &available);
+    // The row's search found this; its text goes to the "Available?" column.
+    void SetResult(qint32 position, const RowResult &result);
+    // The row waits to be asked again (a paused server); an empty note ends the wait.
+    void SetWaiting(qint32 position, const QString &note);
+    static QString WaitingText() { return QStringLiteral("Waiting"); }
     // Marks the row "Error": its last search got no verdict, for the reason given
     // (shown as the cell's tool tip).
     void SetError(qint32 position, const QString &reason);

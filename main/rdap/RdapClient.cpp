@@ -17,7 +17,8 @@ RdapClient::RdapClient(QNetworkAccessManager &network, QObject *parent)
     m_limit.setSingleShot(true);
     connect(&m_limit, &QTimer::timeout, this, [this] {
         fail(QStringLiteral("The RDAP server did not answer within %1 seconds.")
-                 .arg(m_options.timeLimitMs / 1000.0));
+                 .arg(m_options.timeLimitMs / 1000.0),
+             RdapReply::Reach::Silent);
     });
 }
 
@@ -105,17 +106,30 @@ void RdapClient::onFinished() {
         result.body = m_body;
     } else {
         result.failure = reply->errorString();
+        switch (reply->error()) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+            result.reach = RdapReply::Reach::Unreachable;
+            break;
+        default:
+            break;
+        }
     }
     release();
     emit Finished(result);
 }
 
-void RdapClient::fail(const QString &failure) {
+void RdapClient::fail(const QString &failure, RdapReply::Reach reach) {
     if (!m_reply)
         return;
     RdapReply result;
     result.url = m_reply->url();
     result.failure = failure;
+    result.reach = reach;
     release();
     emit Finished(result);
 }

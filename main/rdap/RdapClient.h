@@ -19,6 +19,10 @@ struct RdapReply {
     QByteArray body;
     QUrl url;
     QString failure; // why there is no answer
+    // Why there is no answer, for callers that pace their requests: the server could
+    // not be reached at all, or it did not answer in time.
+    enum class Reach { Reached, Unreachable, Silent };
+    Reach reach = Reach::Reached;
 };
 
 // One RDAP request at a time over HTTPS (RFC 7480, 7481): GET with
@@ -54,7 +58,7 @@ private:
     void onRedirected(const QUrl &target);
     void onReadyRead();
     void onFinished();
-    void fail(const QString &failure);
+    void fail(const QString &failure, RdapReply::Reach reach = RdapReply::Reach::Reached);
     void release();
 
     QNetworkAccessManager &m_network;

@@ -76,6 +76,7 @@ void RdapDomainLookup::onReply(const RdapReply &reply) {
     if (!reply.answered) {
         m_outcome.verdict = RdapOutcome::Verdict::NoVerdict;
         m_outcome.reason = reply.failure;
+        m_outcome.reach = reply.reach;
     } else {
         m_outcome = Judge(reply.httpStatus, reply.body);
     }

@@ -12,6 +12,7 @@ struct RdapOutcome {
     enum class Verdict { NotRegistered, Registered, NoVerdict };
     Verdict verdict = Verdict::NoVerdict;
     QString reason; // for NoVerdict: why the answer says nothing about the name
+    RdapReply::Reach reach = RdapReply::Reach::Reached; // no answer at all: why
 
     QUrl queryUrl;
     int httpStatus = 0;

@@ -87,12 +87,13 @@ private slots:
     void verdicts();
     void renameThenSearchAgain();
     void stopAndRestartJudgeEachReplyAlone();
-    void unresolvableHostEndsTheRun();
+    void unresolvableServerFailsOnlyItsRows();
+    void noNetworkEndsTheRunWithTheSocketMessage();
     void neverMoreThanFiveConnections();
     void rowsImportedDuringTheRunAreReached();
     void nameInTheBoxIsOfferedAtStart();
     void emptyTableEndsTheRunWithAMessage();
-    void hugeReplyIsJudgedWithoutHoldingIt();
+    void hugeReplyEndsItsRowAtTheLimit();
     void answersWithoutVerdict_data();
     void answersWithoutVerdict();
     void silentServerGivesAnErrorRowAndTheRunGoesOn();
@@ -331,17 +332,34 @@ void TestBatchSearch::stopAndRestartJudgeEachReplyAlone() {
     QCOMPARE(queries(servers.registry), (QStringList{"quick.com", "slow.com", "slow.com"}));
 }
 
-void TestBatchSearch::unresolvableHostEndsTheRun() {
+// A server whose name does not resolve fails its own rows, each with the reason,
+// and the run goes on with the others.
+void TestBatchSearch::unresolvableServerFailsOnlyItsRows() {
     Servers servers;
     BatchKit kit(kTable);
-    servers.registry.SetAnswer("slow.com", answer("Domain Name: SLOW.COM\r\n", 5000));
-    kit.Add(QStringLiteral("slow"), kDotCom);
-    kit.Add(QStringLiteral("name.bad"), kDotCom);
+    servers.registry.SetAnswer("slow.com", answer("Domain Name: SLOW.COM\r\n", 300));
+    kit.search.List().ImportRows(SearchFile::Parse("name.bad\r\n\r\nslow.com\r\n\r\nother.bad"));
+    QVERIFY(runSearch(kit, 10000));
+    QCOMPARE(kit.Results(), (QStringList{"Error", "No", "Error"}));
+    QVERIFY(kit.prompter.Messages().isEmpty());
+    for (const int row : {0, 2})
+        QVERIFY2(kit.search.Model().Row(row).errorReason.contains("whois.unresolvable.invalid could not be found"),
+                 qPrintable(kit.search.Model().Row(row).errorReason));
+    QVERIFY(kit.LogTexts().contains(QStringLiteral("Domain search completed.")));
+    QCOMPARE(kit.beeps, 1);
+}
+
+// When nothing answers and every server fails to resolve, the machine has no
+// network: the run ends with the socket's message, as it always did.
+void TestBatchSearch::noNetworkEndsTheRunWithTheSocketMessage() {
+    Servers servers;
+    BatchKit kit(kTable);
+    kit.search.List().ImportRows(SearchFile::Parse("name.bad\r\n\r\nother.bad"));
     QVERIFY(runSearch(kit, 4000));
 
     QCOMPARE(kit.prompter.Messages().size(), 1);
     const auto message = kit.prompter.Messages().first();
-    QVERIFY2(message.text.startsWith(QStringLiteral("The following Winsock error occurred on Winsock 1: ")),
+    QVERIFY2(message.text.startsWith(QStringLiteral("The following Winsock error occurred on Winsock ")),
              qPrintable(message.text));
     QCOMPARE(message.icon, platform::Prompter::Icon::Exclamation);
     QCOMPARE(message.title, "Tarnlook");
@@ -356,8 +374,6 @@ void TestBatchSearch::unresolvableHostEndsTheRun() {
     QVERIFY(kit.search.State().hideSelection);
     QCOMPARE(kit.beeps, 1);
     QCOMPARE(kit.Results(), (QStringList{"", ""}));
-    // The other socket was closed as well.
-    QTRY_COMPARE(servers.registry.OpenConnections(), 0);
 }
 
 void TestBatchSearch::neverMoreThanFiveConnections() {
@@ -421,9 +437,8 @@ void TestBatchSearch::emptyTableEndsTheRunWithAMessage() {
     QCOMPARE(kit.prompter.Texts(),
              QStringList{"You have entered an invalid extension (de). The search will now end."});
     QCOMPARE(kit.prompter.Messages().first().icon, platform::Prompter::Icon::Information);
-    QCOMPARE(kit.LogTexts(),
-             (QStringList{"Domain search started.", "Connected socket 0 to whois.verisign-grs.com.",
-                          "Domain search stopped."}));
+    // Every row is placed before any is asked: nothing was sent.
+    QCOMPARE(kit.LogTexts(), (QStringList{"Domain search started.", "Domain search stopped."}));
     QVERIFY(!kit.shared.ListBusy);
     QCOMPARE(kit.search.State().command1Caption, "&Search");
     QTest::qWait(100);
@@ -431,7 +446,9 @@ void TestBatchSearch::emptyTableEndsTheRunWithAMessage() {
     QTRY_COMPARE(servers.registry.OpenConnections(), 0);
 }
 
-void TestBatchSearch::hugeReplyIsJudgedWithoutHoldingIt() {
+// An answer past the size limit ends its row without a verdict as soon as the limit
+// is passed; the server's flood is not read to its end.
+void TestBatchSearch::hugeReplyEndsItsRowAtTheLimit() {
     Servers servers;
     BatchKit kit(kTable);
     QByteArray big(16 * 1024 * 1024, 'x');
@@ -439,9 +456,12 @@ void TestBatchSearch::hugeReplyIsJudgedWithoutHoldingIt() {
     FakeWhoisServer::Answer flood = answer(big);
     flood.pieceSize = 1 << 20;
     servers.denic.SetAnswer("big.de", flood);
-    kit.search.List().ImportRows(SearchFile::Parse("big.de"));
+    kit.search.List().ImportRows(SearchFile::Parse("big.de\r\n\r\nfree.com"));
+    servers.registry.SetAnswer("free.com",
+                               answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt")));
     QVERIFY(runSearch(kit, 60000));
-    QCOMPARE(kit.Results(), QStringList{"Yes"});
+    QCOMPARE(kit.Results(), (QStringList{"Error", "Yes"}));
+    QCOMPARE(kit.search.Model().Row(0).errorReason, "answer too large");
 }
 
 // Answers that say neither free nor taken, for both marker forms: the row reads
@@ -487,6 +507,7 @@ void TestBatchSearch::answersWithoutVerdict() {
     QFETCH(QString, reason);
     Servers servers;
     BatchKit kit(kTable);
+    kit.search.Engine().SetOptions(QuickRetries());
     servers.ByName(server)->SetAnswer(name.toLatin1(), reply);
     if (reply.endAtConnect)
         servers.ByName(server)->SetDefaultAnswer(reply);
@@ -530,7 +551,8 @@ void TestBatchSearch::silentServerGivesAnErrorRowAndTheRunGoesOn() {
 void TestBatchSearch::errorRowsAreAskedAgainByTheNextRun() {
     Servers servers;
     BatchKit kit(kTable);
-    servers.denic.SetAnswer("x.de", answer("%% Maximum query rate reached\r\n"));
+    // A refusal that no retry would change ends the row at once.
+    servers.denic.SetAnswer("x.de", answer("TLD is not supported.\r\n"));
     kit.search.List().ImportRows(SearchFile::Parse("x.de"));
     QVERIFY(runSearch(kit));
     QCOMPARE(kit.Results(), QStringList{"Error"});

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,7 +62,8 @@ private slots:
     void threeRowsUseThreeSockets();
     void refillHandsOutTheNextRows();
     void verdictsAndSearchFiles();
-    void unresolvableHostEndsWithAMessage();
+    void unresolvableHostFailsItsRowsOnly();
+    void noNetworkEndsWithAMessage();
     void neverMoreThanFiveConnections();
     void allAddsEveryExtension();
     void emptyTableEndsWithAMessage();
@@ -193,15 +195,30 @@ void TestCheckCli::verdictsAndSearchFiles() {
              "Invalid\r\n\r\nx.org.za\r\nYes\r\n");
 }
 
-void TestCheckCli::unresolvableHostEndsWithAMessage() {
-    m_registry->SetDefaultAnswer(answer("Domain Name: X\r\n", 3000));
-    const Run run = runCli(base() << "slow.com"
+// A server that cannot be found fails its own rows; the other rows are judged.
+void TestCheckCli::unresolvableHostFailsItsRowsOnly() {
+    m_registry->SetDefaultAnswer(answer("Domain Name: X\r\n", 300));
+    const Run run = runCli(base() << "--format"
+                                  << "csv"
+                                  << "slow.com"
                                   << "name.bad");
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.out, "slow.com\t\nname.bad\t\n");
+    const QStringList lines = run.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(1), "slow.com,no,whois.verisign-grs.com");
+    QVERIFY2(lines.at(2).startsWith("name.bad,error,whois.unresolvable.invalid"), qPrintable(lines.at(2)));
+    QVERIFY(run.errLines.isEmpty());
+}
+
+// Nothing answers and the only server cannot be found: no network, the run ends
+// with the socket's message, and no row claims a verdict.
+void TestCheckCli::noNetworkEndsWithAMessage() {
+    const Run run = runCli(base() << "one.bad"
+                                  << "two.bad");
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, "one.bad\tError\ntwo.bad\tError\n");
     QCOMPARE(run.errLines.size(), 1);
-    QVERIFY2(run.errLines.first().startsWith(
-                 QStringLiteral("The following Winsock error occurred on Winsock 1: ")),
+    QVERIFY2(run.errLines.first().startsWith(QStringLiteral("The following Winsock error occurred on Winsock ")),
              qPrintable(run.errLines.first()));
 }
 
@@ -242,7 +259,7 @@ void TestCheckCli::emptyTableEndsWithAMessage() {
     table.close();
     const Run run = runCli(base() << "a.de");
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.out, "a.de\t\n");
+    QCOMPARE(run.out, "a.de\tError\n");
     QCOMPARE(run.errLines,
              QStringList{"You have entered an invalid extension (de). The search will now end."});
 }
@@ -314,7 +331,8 @@ void TestCheckCli::usageErrors() {
 // Answers without a verdict print "Error" (both marker forms), the other rows their
 // verdicts, and the exit status is 1.
 void TestCheckCli::errorRowsAndExitStatus() {
-    m_denic->SetAnswer("busy.de", answer("%% Too many requests...\r\n%% Status: free\r\n"));
+    // A limit that stays: each try is refused, the row ends "Error" after its tries.
+    m_denic->SetAnswer("busy.de", answer("%% Too many requests, try again in 0.05 seconds\r\n%% Status: free\r\n"));
     m_denic->SetAnswer("free.de", answer(FakeWhoisServer::ReadFixture("batch/denic-de-available.txt")));
     m_pt->SetAnswer("gone.pt", answer("TLD is not supported.\r\n"));
     m_pt->SetAnswer("empty.pt", answer(""));
@@ -327,8 +345,11 @@ void TestCheckCli::errorRowsAndExitStatus() {
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.log.contains("No verdict for busy.de on socket 0: The server declined to answer: \"Too many "
                              "requests\"."));
-    QVERIFY(run.log.contains(
-        "No verdict for empty.pt on socket 2: The server closed the connection without an answer."));
+    // A close without a byte is asked again after a pause; the last try's socket is
+    // whichever was free.
+    const QRegularExpression emptyLine("^No verdict for empty.pt on socket [0-4]: The server closed the "
+                                       "connection without an answer.$");
+    QVERIFY2(!run.log.filter(emptyLine).isEmpty(), qPrintable(run.log.join('\n')));
     QVERIFY(run.log.contains("Domain search completed."));
 }
 
@@ -351,7 +372,8 @@ void TestCheckCli::rowsPrintedInOrderAsTheyAreDone() {
     QCOMPARE(cli.state(), QProcess::Running);
     QTRY_VERIFY_WITH_TIMEOUT(cli.state() == QProcess::NotRunning, 10000);
     out += cli.readAllStandardOutput();
-    QCOMPARE(out, QByteArray("a.de\tNo\nquiet.de\t\nb.de\tNo\n"));
+    // The silent row was not judged: it says so, whatever it held before.
+    QCOMPARE(out, QByteArray("a.de\tNo\nquiet.de\tError\nb.de\tNo\n"));
     QCOMPARE(cli.exitCode(), 1);
     QCOMPARE(cli.readAllStandardError(), QByteArray("The search had not ended after 3 s and was stopped.\n"));
 }

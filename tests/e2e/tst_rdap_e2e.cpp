@@ -187,14 +187,15 @@ QStringList TestRdapE2e::runBatch(BatchKit &kit, const QStringList &names) {
         kit.Add(name, 3);
     QSignalSpy finished(&kit.search, &DomainSearch::RunFinished);
     kit.search.Engine().Command1_Click();
-    if (!finished.wait(20000))
+    // A run whose rows all settle without a query ends within the click.
+    if (finished.isEmpty() && !finished.wait(20000))
         return {};
     return kit.Results();
 }
 
 void TestRdapE2e::batchChecksOverRdap() {
     BatchKit kit(table());
-    BatchSearch::Options options = kit.search.Engine().GetOptions();
+    BatchSearch::Options options = QuickRetries(kit.search.Engine().GetOptions());
     options.rdap.timeLimitMs = 1500; // the slow server's body needs minutes
     kit.search.Engine().SetOptions(options);
     const int before = int(m_registry->Requests().size());
@@ -229,11 +230,14 @@ void TestRdapE2e::batchChecksOverRdap() {
         lines.sort();
         return lines;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(answered().size(), 9, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(answered().size(), 12, 5000);
     QCOMPARE(answered(),
              (QStringList{"GET /rdap/domain/broken.info HTTP/1.1", "GET /rdap/domain/downgrade.info HTTP/1.1",
                           "GET /rdap/domain/free.info HTTP/1.1", "GET /rdap/domain/huge.info HTTP/1.1",
-                          "GET /rdap/domain/limited.info HTTP/1.1", "GET /rdap/domain/moved.info HTTP/1.1",
+                          // 429: the service is paused and asked again, four tries in all
+                          "GET /rdap/domain/limited.info HTTP/1.1", "GET /rdap/domain/limited.info HTTP/1.1",
+                          "GET /rdap/domain/limited.info HTTP/1.1", "GET /rdap/domain/limited.info HTTP/1.1",
+                          "GET /rdap/domain/moved.info HTTP/1.1",
                           "GET /rdap/domain/other.info HTTP/1.1", "GET /rdap/domain/taken.info HTTP/1.1",
                           "GET /rdap/domain/taken.info HTTP/1.1"}));
     QVERIFY(m_untrusted->Requests().isEmpty());
@@ -247,7 +251,7 @@ void TestRdapE2e::batchChecksOverRdap() {
         const int socket = line.section(' ', -1).chopped(1).toInt();
         QVERIFY2(socket >= 0 && socket < BatchSearch::kSockets, qPrintable(line));
     }
-    QCOMPARE(sent, names.size());
+    QCOMPARE(sent, names.size() + 3); // limited.info was asked four times
     QVERIFY(kit.LogTexts().contains("Domain search completed."));
     // Error rows stay unsearched: the next run asks them again.
     QVERIFY(!kit.search.Model().Row(2).Searched());

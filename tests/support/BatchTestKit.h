@@ -44,6 +44,14 @@ protected:
     }
 };
 
+// Engine options whose pauses between retries are short, for tests whose servers
+// refuse or drop every try: the row still ends as it would, without the waits.
+inline BatchSearch::Options QuickRetries(BatchSearch::Options options = {}) {
+    options.limits.firstPause = std::chrono::milliseconds(20);
+    options.limits.maxPause = std::chrono::milliseconds(80);
+    return options;
+}
+
 struct BatchKit {
     explicit BatchKit(const QByteArray &tableText) {
         table.LoadText(tableText);

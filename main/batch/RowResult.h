@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+// What one search of a row found: a verdict, or why there is none, with the server
+// that gave it and the way it was asked. The list shows it, search files keep its
+// text, and `tarnlook-cli check` prints it in each of its formats.
+struct RowResult {
+    enum class Verdict { None, Free, Taken, Invalid, Error };
+    enum class Way { None, Port43, Rdap };
+
+    Verdict verdict = Verdict::None;
+    QString reason; // for Error: why there is no verdict
+    QString server; // the WHOIS server or RDAP service that was asked last
+    Way way = Way::None;
+
+    static RowResult Free(const QString &server, Way way) { return {Verdict::Free, {}, server, way}; }
+    static RowResult Taken(const QString &server, Way way) { return {Verdict::Taken, {}, server, way}; }
+    static RowResult Invalid(const QString &server = {}) { return {Verdict::Invalid, {}, server, Way::None}; }
+    static RowResult Error(const QString &reason, const QString &server = {}, Way way = Way::None) {
+        return {Verdict::Error, reason, server, way};
+    }
+
+    bool IsVerdict() const { return verdict == Verdict::Free || verdict == Verdict::Taken; }
+
+    // The text of the list's "Available?" column: "Yes", "No", "Invalid", "Error" or "".
+    QString AvailableText() const {
+        switch (verdict) {
+        case Verdict::Free:
+            return QStringLiteral("Yes");
+        case Verdict::Taken:
+            return QStringLiteral("No");
+        case Verdict::Invalid:
+            return QStringLiteral("Invalid");
+        case Verdict::Error:
+            return QStringLiteral("Error");
+        case Verdict::None:
+            break;
+        }
+        return QString();
+    }
+
+    // "port 43", "RDAP" or "" for the way.
+    QString WayText() const {
+        switch (way) {
+        case Way::Port43:
+            return QStringLiteral("port 43");
+        case Way::Rdap:
+            return QStringLiteral("RDAP");
+        case Way::None:
+            break;
+        }
+        return QString();
+    }
+};
