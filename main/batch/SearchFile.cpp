@@ -78,6 +78,19 @@ bool Write(const QString &path, const SearchListModel &list, QString *error) {
     return ReplaceFileWhole(path, Text(list), error);
 }
 
+std::optional<QString> LongLine(const QByteArray &bytes) {
+    qsizetype from = 0;
+    for (qsizetype number = 1; from < bytes.size(); ++number) {
+        qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0)
+            end = bytes.size();
+        if (end - from > MaxLineBytes + 1) // the line's CR may stand before its LF
+            return QStringLiteral("Line %1 of the file is longer than %2 KiB.").arg(number).arg(MaxLineBytes / 1024);
+        from = end + 1;
+    }
+    return std::nullopt;
+}
+
 bool Read(const QString &path, QList<SearchRow> *rows, QString *error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -85,7 +98,24 @@ bool Read(const QString &path, QList<SearchRow> *rows, QString *error) {
             *error = file.errorString();
         return false;
     }
-    *rows = Parse(file.readAll());
+    // Checked before anything is read: a file of any size must not cost its size.
+    if (file.size() > MaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("The file is larger than %1 MiB.").arg(MaxFileBytes / (1024 * 1024));
+        return false;
+    }
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("The file is larger than %1 MiB.").arg(MaxFileBytes / (1024 * 1024));
+        return false;
+    }
+    if (const std::optional<QString> problem = LongLine(bytes)) {
+        if (error)
+            *error = *problem;
+        return false;
+    }
+    *rows = Parse(bytes);
     return true;
 }
 
