@@ -3,6 +3,7 @@
 #include "main/batch/SearchListModel.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -28,9 +29,9 @@ QList<SearchRow> Parse(const QByteArray &bytes);
 constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 constexpr qsizetype MaxLineBytes = 64 * 1024;
 
-// The message for the first line longer than MaxLineBytes (its line end not counted);
-// none when every line fits.
-std::optional<QString> LongLine(const QByteArray &bytes);
+// The message for the first line longer than MaxLineBytes (its line end not counted),
+// read from the device's position in pieces of 1 MiB; none when every line fits.
+std::optional<QString> LongLine(QIODevice &file);
 
 // File forms of the two; false with a reason when the file cannot be read or written,
 // is larger than MaxFileBytes or has a line longer than MaxLineBytes. A file is
