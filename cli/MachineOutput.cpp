@@ -64,6 +64,30 @@ QString CsvField(const QString &text) {
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
+QString TsvField(const QString &text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\':
+            escaped += QStringLiteral("\\\\");
+            break;
+        case '\t':
+            escaped += QStringLiteral("\\t");
+            break;
+        case '\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        case '\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 QString JsonString(const QString &text) {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
@@ -76,7 +100,7 @@ QString CheckHeader(RowFormat format) {
 QString CheckRowLine(RowFormat format, const CheckRowOutput &row) {
     switch (format) {
     case RowFormat::Tsv:
-        return row.name + QLatin1Char('\t') + row.available + QLatin1Char('\n');
+        return TsvField(row.name) + QLatin1Char('\t') + TsvField(row.available) + QLatin1Char('\n');
     case RowFormat::Csv:
         return CsvField(row.name) + QLatin1Char(',') + CsvField(availableValue(row.available)) +
                QLatin1Char(',') + CsvField(row.server) + QStringLiteral("\r\n");

@@ -25,8 +25,12 @@ struct CheckRowOutput {
 // The line that comes before the rows ("name,available,server" for CSV), or empty.
 QString CheckHeader(RowFormat format);
 // One row, with its line end (CR LF for CSV, LF otherwise). TSV is the name, a tab
-// and the result text, as ever.
+// and the result text, each a TsvField.
 QString CheckRowLine(RowFormat format, const CheckRowOutput &row);
+
+// A TSV field: a tab, CR and LF written as "\t", "\r" and "\n" and a backslash as
+// "\\", so that a field never splits its row or adds one.
+QString TsvField(const QString &text);
 
 // A CSV field: quoted when it holds a comma, a double quote or a line break, a
 // double quote doubled inside.

@@ -1,11 +1,13 @@
 #include "cli/UpdateCommand.h"
 
+#include "main/common/ServerSettings.h"
 #include "main/common/Settings.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/vendor/DataFileChoice.h"
 #include "main/vendor/DataFileDownload.h"
 #include "main/vendor/ServicesDownload.h"
 #include "main/vendor/ServicesFile.h"
+#include "main/vendor/VendorKey.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -16,7 +18,7 @@ namespace cli {
 
 namespace {
 
-const QString kUpdateSynopsis = QStringLiteral("update [--data-dir DIR]");
+const QString kUpdateSynopsis = QStringLiteral("update [--data-dir DIR] [--key BASE64]");
 // A vendor web server that accepts and never answers must not hold a script.
 constexpr int kDeadlineMs = 30000;
 
@@ -41,6 +43,12 @@ QString failureText(const QString &what, const QString &host, const QString &why
 int RunUpdate(const Subcommand &command, const QStringList &arguments) {
     QCommandLineParser parser;
     CommonOptions options;
+    const QCommandLineOption keyOption(
+        QStringLiteral("key"),
+        QStringLiteral("The public key (Ed25519, base64) the downloaded files must be signed for, in place of "
+                       "the VendorKey setting and the built-in key."),
+        QStringLiteral("BASE64"));
+    parser.addOption(keyOption);
     if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
         return status;
     if (!options.positionals.isEmpty()) {
@@ -55,7 +63,14 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
         PrintUsageError(QStringLiteral("no folder %1").arg(options.dataDir), kUpdateSynopsis);
         return ExitUsage;
     }
-    const QString host = Settings::ReadServers().VendorServer;
+    const ServerSettings servers = Settings::ReadServers();
+    const QString host = servers.VendorServer;
+    const QString configuredKey = parser.isSet(keyOption) ? parser.value(keyOption) : servers.VendorKey;
+    const std::optional<QByteArray> key = VendorKey::Effective(configuredKey);
+    if (parser.isSet(keyOption) && !key) {
+        PrintUsageError(QStringLiteral("--key takes an Ed25519 public key: 32 bytes in base64"), kUpdateSynopsis);
+        return ExitUsage;
+    }
     int status = ExitDone;
 
     ExtensionTable table;
@@ -66,7 +81,7 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
     DataFileDownload dataFile(
         host, paths.WritableFile(ExtensionTableFile),
         {[&] { return table.DataFileVersion(); }, [&] { table.LoadFile(DataFileToRead(paths, ExtensionTableFile)); }},
-        0);
+        key, 0);
     using Data = DataFileDownload::Outcome;
     if (!waitFor(dataFile)) {
         PrintErr(failureText(QStringLiteral("table"), host, QStringLiteral("no reply")));
@@ -94,15 +109,20 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
             break;
         case Data::Refused:
         case Data::NotATable:
+        case Data::Unsigned:
+            PrintErr(failureText(QStringLiteral("table"), host,
+                                 QStringLiteral("not replaced: %1").arg(dataFile.Problem())));
+            status = ExitMessage;
+            break;
         case Data::Running:
-            PrintErr(failureText(QStringLiteral("table"), host, QStringLiteral("not a data file reply")));
+            PrintErr(failureText(QStringLiteral("table"), host, QStringLiteral("no reply")));
             status = ExitMessage;
             break;
         }
     }
 
     const QString servicesPath = paths.WritableFile(QString::fromLatin1(ServicesFile::FileName));
-    ServicesDownload services(host, servicesPath, {});
+    ServicesDownload services(host, servicesPath, {}, key);
     using Services = ServicesDownload::Outcome;
     if (!waitFor(services)) {
         PrintErr(failureText(QStringLiteral("services"), host, QStringLiteral("no reply")));
@@ -122,10 +142,15 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
         PrintErr(failureText(QStringLiteral("services"), host, QStringLiteral("cannot connect")));
         status = ExitMessage;
         break;
-    case Services::NoBody:
+    case Services::NotAServicesFile:
+    case Services::Unsigned:
     case Services::Refused:
+        PrintErr(failureText(QStringLiteral("services"), host,
+                             QStringLiteral("not replaced: %1").arg(services.Problem())));
+        status = ExitMessage;
+        break;
     case Services::Running:
-        PrintErr(failureText(QStringLiteral("services"), host, QStringLiteral("not a services file reply")));
+        PrintErr(failureText(QStringLiteral("services"), host, QStringLiteral("no reply")));
         status = ExitMessage;
         break;
     }

@@ -15,7 +15,8 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIXTURES = os.path.join(ROOT, "tests", "fixtures")
-TARGETS = ("regfile", "searchfile", "extensiontable", "referralscanner", "markerscan", "ipanswerrules", "answertext", "vendorreplies")
+TARGETS = ("regfile", "searchfile", "extensiontable", "referralscanner", "markerscan", "ipanswerrules", "answertext",
+           "vendorreplies", "rdapanswer", "nativemessage", "hostname", "registrarfile", "inifile", "commandline")
 MARKERS = (b"No match for", b"!Domain Name:", b"NOT FOUND", b"%ERROR:101: no entries found", b"Status: free",
            b"!Registrar:", b"")
 IP_SERVERS = ("whois.arin.net", "whois.ripe.net", "whois.apnic.net", "whois.lacnic.net", "whois.afrinic.net")
@@ -73,6 +74,20 @@ def seeds(target, corpus):
     elif target == "answertext":
         for path in fixture_answers + corpus_answers:
             yield seed_name(path), read(path)
+    elif target == "rdapanswer":
+        rdap = os.path.join(FIXTURES, "rdap")
+        for name in sorted(os.listdir(rdap)):
+            if name.endswith(".json"):
+                yield name, read(os.path.join(rdap, name))
+    elif target == "registrarfile":
+        yield "registrars2.tlx", read(os.path.join(ROOT, "data", "registrars2.tlx"))
+    elif target == "vendorreplies":
+        table = read(os.path.join(ROOT, "data", "domains42.tlr"))
+        services = read(os.path.join(ROOT, "data", "services.txt"))
+        for name, body in (("table", table), ("services", services)):
+            head = b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body)
+            yield "reply-" + name, head + body
+            yield "body-" + name, body
 
 
 def main():

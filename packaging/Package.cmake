@@ -12,6 +12,8 @@ foreach(module Core Gui Widgets Network PrintSupport)
 endforeach()
 # International names are converted by libidn2, at least the version built against.
 list(APPEND TARNLOOK_PACKAGE_DEPENDS "libidn2-0 (>= ${IDN2_VERSION})")
+# Signatures of downloaded data files are checked with OpenSSL 3's libcrypto.
+list(APPEND TARNLOOK_PACKAGE_DEPENDS "libssl3 (>= ${OPENSSL_VERSION})")
 list(JOIN TARNLOOK_PACKAGE_DEPENDS ", " TARNLOOK_PACKAGE_DEPENDS)
 set(TARNLOOK_PACKAGE_BINDIR ${TARNLOOK_PACKAGE_PREFIX}/${CMAKE_INSTALL_BINDIR})
 foreach(script postinst prerm)

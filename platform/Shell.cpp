@@ -13,8 +13,23 @@ bool Shell::IsAllowedAddress(const QUrl &url) const {
         return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("mailto"))
-        return !url.path().isEmpty();
+        return IsPlainMailAddress(url);
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+bool Shell::IsPlainMailAddress(const QUrl &url) {
+    if (url.path().isEmpty() || url.hasFragment())
+        return false;
+    if (!url.hasQuery())
+        return true;
+    // A mail handler takes more from a query than a subject and a text (attachments,
+    // further recipients, headers): only those two are let through.
+    for (const QString &pair : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+        const QString key = pair.section(QLatin1Char('='), 0, 0).toLower();
+        if (!pair.contains(QLatin1Char('=')) || (key != QLatin1String("subject") && key != QLatin1String("body")))
+            return false;
+    }
+    return true;
 }
 
 bool Shell::IsInsideProgramFolder(const QString &path) const {

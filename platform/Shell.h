@@ -7,8 +7,9 @@
 namespace platform {
 
 // Opens addresses and documents with the desktop's handler and starts programs.
-// Only http, https and mailto addresses and files inside the program's own folder
-// are opened; programs are started from an argument list, never through a shell.
+// Only http, https and mailto addresses (with no query but a subject and a body) and
+// files inside the program's own folder are opened; programs are started from an
+// argument list, never through a shell.
 class Shell {
 public:
     explicit Shell(QString programFolder);
@@ -21,6 +22,9 @@ public:
 
     bool IsAllowedAddress(const QUrl &url) const;
     bool IsInsideProgramFolder(const QString &path) const;
+    // A mailto address with an addressee, no fragment, and no query but "subject" and
+    // "body" fields.
+    static bool IsPlainMailAddress(const QUrl &url);
 
 protected:
     // The actual hand-off to the desktop: none here, Qt's desktop services in

@@ -242,6 +242,11 @@ void Winsock::onReadable() {
     bool peerClosed = false;
     int error = 0;
     for (;;) {
+        // A sender faster than we read would otherwise keep this loop going, and the
+        // buffer growing, before any caller could look at what came: past the budget
+        // the data is reported, and the notifier comes back for the rest.
+        if (total >= ReadBudget)
+            break;
         const ssize_t got = ::recv(m_fd, chunk.data(), chunk.size(), 0);
         if (got > 0) {
             m_received.append(chunk.data(), got);

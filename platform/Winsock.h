@@ -21,8 +21,9 @@ class HostResolver;
 //
 // It is a non-blocking POSIX socket watched by two socket notifiers that live as long
 // as the object, so a connection costs no allocation beyond its buffers: what is sent
-// while handling Connected leaves in one write, and each readable event reads until
-// nothing is left (the peer's close included) before DataArrival and Closed are raised.
+// while handling Connected leaves in one write, and each readable event reads what is
+// waiting, up to ReadBudget bytes, before DataArrival is raised; the peer's close is
+// seen, and Closed raised, once everything before it has been read.
 class Winsock final : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +50,11 @@ public:
         sckInvalidOp = 40020,
         sckUnknownError = 10000,
     };
+
+    // The most one readable event takes from the connection before DataArrival: a
+    // caller that caps what it keeps sees the data in pieces of at most this size
+    // (plus what it left untaken), however fast the peer sends.
+    static constexpr qint64 ReadBudget = 1024 * 1024;
 
     explicit Winsock(QObject *parent = nullptr);
     ~Winsock() override;

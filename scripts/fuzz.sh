@@ -7,7 +7,8 @@
 #   scripts/fuzz.sh list
 #
 # Targets: regfile searchfile extensiontable referralscanner markerscan ipanswerrules
-# answertext vendorreplies. Each starts from its seeds (fuzz/seeds, tests/fixtures and the captured
+# answertext vendorreplies rdapanswer nativemessage hostname registrarfile inifile
+# commandline. Each starts from its seeds (fuzz/seeds, tests/fixtures and the captured
 # answers of ../shared/data/corpus, or of TARNLOOK_DATA_CORPUS) and keeps what it finds
 # in build-fuzz/corpus/TARGET for the next run. An input that crashes or fails a check
 # is saved as build-fuzz/artifacts/TARGET/crash-* and the script exits non-zero.
@@ -15,6 +16,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-fuzz"
 targets="regfile searchfile extensiontable referralscanner markerscan ipanswerrules answertext vendorreplies"
+targets="$targets rdapanswer nativemessage hostname registrarfile inifile commandline"
 
 usage() {
     echo "usage: scripts/fuzz.sh TARGET|all SECONDS [LIBFUZZER OPTION...]  (targets: $targets)" >&2

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Serves the vendor web site with nginx in the foreground:
-#   scripts/vendor-site.sh [ADDRESS [PORT [WORKDIR]]]
+#   scripts/vendor-site.sh [ADDRESS [PORT [WORKDIR [PRIVATE_KEY.pem]]]]
 # ADDRESS defaults to 127.0.0.1 and PORT to 80. The static tree is assembled in
 # WORKDIR (a new temporary folder when not given) from vendor-site/ and the shipped
-# data files; nginx keeps its configuration, pid and logs there too (bug reports go to
+# data files, signed with PRIVATE_KEY.pem when given (see the README); nginx keeps its configuration, pid and logs there too (bug reports go to
 # WORKDIR/bugreports.log). Stop it with Ctrl+C.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +12,7 @@ port=${2:-80}
 work=${3:-$(mktemp -d -t tarnlook-vendor-site.XXXXXX)}
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
 
-"$root/scripts/assemble-vendor-site.sh" "$work/site"
+"$root/scripts/assemble-vendor-site.sh" "$work/site" ${4:+"$4"}
 mkdir -p "$work/tmp"
 case $address in *:*) listen="[$address]:$port" ;; *) listen="$address:$port" ;; esac
 cat > "$work/nginx.conf" <<CONF

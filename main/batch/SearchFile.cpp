@@ -78,14 +78,45 @@ bool Write(const QString &path, const SearchListModel &list, QString *error) {
     return ReplaceFileWhole(path, Text(list), error);
 }
 
-bool Read(const QString &path, QList<SearchRow> *rows, QString *error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+std::optional<QString> LongLine(QIODevice &file) {
+    qsizetype number = 1, length = 0;
+    for (;;) {
+        const QByteArray chunk = file.read(1024 * 1024);
+        if (chunk.isEmpty())
+            return std::nullopt;
+        for (const char c : chunk) {
+            if (c == '\n') {
+                ++number;
+                length = 0;
+            } else if (++length > MaxLineBytes + 1) { // the line's CR may stand before its LF
+                return QStringLiteral("Line %1 of the file is longer than %2 KiB.").arg(number).arg(MaxLineBytes / 1024);
+            }
+        }
     }
-    *rows = Parse(file.readAll());
+}
+
+bool Read(const QString &path, QList<SearchRow> *rows, QString *error) {
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    // Checked before the file is held in memory: a hostile file must not cost its size
+    // many times over.
+    const QString tooLarge = QStringLiteral("The file is larger than %1 MiB.").arg(MaxFileBytes / (1024 * 1024));
+    if (file.size() > MaxFileBytes)
+        return fail(tooLarge);
+    if (const std::optional<QString> problem = LongLine(file))
+        return fail(*problem);
+    if (!file.seek(0))
+        return fail(file.errorString());
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes)
+        return fail(tooLarge);
+    *rows = Parse(bytes);
     return true;
 }
 

@@ -73,6 +73,17 @@ ReadOutcome readFile(const QString &path, QByteArray &bytes, QString &error) {
 
 // The lines of a file's text, each decoded as UTF-8 when it is valid UTF-8, else as
 // Latin-1 (older files were written in an 8-bit code page).
+// Only the blanks and tabs a hand-edited "key = value" puts around a value: a value
+// that ends in another space character (an ideographic one) keeps it.
+QString trimAsciiBlanks(const QString &text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && (text.at(from) == QLatin1Char(' ') || text.at(from) == QLatin1Char('\t')))
+        ++from;
+    while (to > from && (text.at(to - 1) == QLatin1Char(' ') || text.at(to - 1) == QLatin1Char('\t')))
+        --to;
+    return text.mid(from, to - from);
+}
+
 QStringList decodeLines(QByteArray bytes) {
     if (bytes.startsWith(kByteOrderMark))
         bytes.remove(0, kByteOrderMark.size());
@@ -235,7 +246,7 @@ IniFile::Values IniFile::ReadSection(const QString &section) const {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (!inSection || eq < 0)
             continue;
-        values.append({line.left(eq).trimmed(), UnescapeValue(line.mid(eq + 1).trimmed())});
+        values.append({line.left(eq).trimmed(), UnescapeValue(trimAsciiBlanks(line.mid(eq + 1)))});
     }
     return values;
 }

@@ -15,6 +15,9 @@ struct ServerSettings {
     QString AfrinicServer = QStringLiteral("whois.afrinic.net");
     QString SupportAddress; // empty: "support@" + the vendor web server's host
     QString GamePage = QStringLiteral("https://lichess.org/");
+    // The public key (base64) downloaded data files must be signed for; empty: the
+    // key built into the program.
+    QString VendorKey;
     // When RDAP is asked in place of port 43: never, only for extensions without a
     // port-43 server, or for every extension whose table entry names an RDAP service.
     enum class RdapUse { Never = 0, WithoutPort43 = 1, Always = 2 };

@@ -118,6 +118,8 @@ ServerSettings Settings::ReadServers(ServerSettings defaults) {
         defaults.SupportAddress = support;
     if (const QString game = TrimBlanks(readText("GamePage")); !game.isEmpty())
         defaults.GamePage = game;
+    if (const QString key = TrimBlanks(readText("VendorKey")); !key.isEmpty())
+        defaults.VendorKey = key;
     // The regional registries' WHOIS servers, port 43.
     const QList<QPair<const char *, QString *>> registries = {
         {"ArinServer", &defaults.ArinServer},       {"ApnicServer", &defaults.ApnicServer},

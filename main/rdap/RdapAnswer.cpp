@@ -131,8 +131,11 @@ QUrl readRegistrarLink(const QJsonObject &domain) {
         // A registry that is its own registrar links the answer to itself.
         if (href.isEmpty() || href == self)
             continue;
+        // Followed only to an https service on its standard port: an answer must not
+        // send the program to another port or scheme of any host it names.
         const QUrl url(href, QUrl::StrictMode);
-        if (url.isValid() && !url.host().isEmpty())
+        if (url.isValid() && !url.host().isEmpty() && sameText(url.scheme(), "https") && url.port(443) == 443 &&
+            url.userInfo().isEmpty())
             return url;
     }
     return {};
@@ -143,7 +146,7 @@ void appendLine(QByteArray &out, const char *label, const QString &value) {
         return;
     out += label;
     out += ": ";
-    out += value.trimmed().toUtf8();
+    out += RdapTextValue(value.trimmed()).toUtf8();
     out += "\r\n";
 }
 
@@ -173,6 +176,29 @@ QByteArray fieldsOf(const RdapDomain &domain) {
 }
 
 } // namespace
+
+QString RdapTextValue(const QString &value) {
+    QString shown;
+    shown.reserve(value.size());
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            shown += QStringLiteral("\\\\");
+        else if (u == u'\r')
+            shown += QStringLiteral("\\r");
+        else if (u == u'\n')
+            shown += QStringLiteral("\\n");
+        else if (u == u'\t')
+            shown += QStringLiteral("\\t");
+        else if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
+            shown += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if (u == 0x2028 || u == 0x2029)
+            shown += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
 
 QString RdapError::Summary() const {
     QStringList parts;
@@ -254,12 +280,13 @@ QByteArray RdapReadableText(const RdapDomain &registry, const RdapDomain *regist
     QByteArray out = fieldsOf(registry);
     if (registrarUrl.isEmpty())
         return out;
-    out += "\r\nRegistrar's RDAP answer (" + registrarUrl.toString().toUtf8() + "):\r\n";
+    out += "\r\nRegistrar's RDAP answer (" + RdapTextValue(registrarUrl.toString()).toUtf8() + "):\r\n";
     if (registrar && registrar->ok)
         out += fieldsOf(*registrar);
     else
         out += "Not available: " +
-               (registrarProblem.isEmpty() ? QByteArray("no answer") : registrarProblem.toUtf8()) + "\r\n";
+               (registrarProblem.isEmpty() ? QByteArray("no answer") : RdapTextValue(registrarProblem).toUtf8()) +
+               "\r\n";
     return out;
 }
 

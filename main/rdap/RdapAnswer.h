@@ -51,8 +51,14 @@ struct RdapError {
 RdapDomain ReadRdapDomain(const QByteArray &json);
 std::optional<RdapError> ReadRdapError(const QByteArray &json);
 
+// A value as the readable text shows it: control characters (C0, DEL, C1) and the
+// Unicode line and paragraph separators written as escapes ("\r", "\n", "\t",
+// "\x1b", "\u2028") and a backslash as "\\", so a value stays on its own line and
+// cannot pass for another field.
+QString RdapTextValue(const QString &value);
+
 // The answer as "Field: value" lines with CR LF line ends, in the order and with the
-// labels a registry's WHOIS answer uses. A registrar's answer, when given, follows
+// labels a registry's WHOIS answer uses; each value as RdapTextValue shows it. A registrar's answer, when given, follows
 // after a blank line under the line that names where it came from.
 QByteArray RdapReadableText(const RdapDomain &registry, const RdapDomain *registrar = nullptr,
                             const QUrl &registrarUrl = {}, const QString &registrarProblem = {});

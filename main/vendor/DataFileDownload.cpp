@@ -1,27 +1,31 @@
 #include "main/vendor/DataFileDownload.h"
 
-#include "main/lookup/ExtensionTable.h"
 #include "main/common/ReplaceFileWhole.h"
+#include "main/lookup/ExtensionTable.h"
+#include "main/vendor/DownloadChecks.h"
 #include "main/vendor/ReplyReader.h"
 #include "platform/Trim.h"
 
 #include <cmath>
 #include <limits>
 
-DataFileDownload::DataFileDownload(const QString &host, QString targetPath, Hooks hooks, int retryIntervalMs,
-                                   QObject *parent)
-    : QObject(parent), sckDatFiles(QString::fromLatin1(RequestPath), host),
+DataFileDownload::DataFileDownload(const QString &host, QString targetPath, Hooks hooks,
+                                   std::optional<QByteArray> key, int retryIntervalMs, QObject *parent)
+    : QObject(parent), sckDatFiles(QString::fromLatin1(RequestPath), host, std::move(key)),
       m_targetPath(std::move(targetPath)), m_hooks(std::move(hooks)) {
     tmrDatFiles.setInterval(retryIntervalMs);
-    connect(&sckDatFiles, &LengthFetch::Connected, this, &DataFileDownload::sckDatFiles_Connect);
-    connect(&sckDatFiles, &LengthFetch::ReplyComplete, this, &DataFileDownload::sckDatFiles_Close);
-    connect(&sckDatFiles, &LengthFetch::ReplyRefused, this, [this] { finish(Outcome::Refused); });
-    connect(&sckDatFiles, &LengthFetch::Error, this, &DataFileDownload::sckDatFiles_Error);
+    connect(&sckDatFiles, &SignedDownload::Connected, this, &DataFileDownload::sckDatFiles_Connect);
+    connect(&sckDatFiles, &SignedDownload::Verified, this, &DataFileDownload::sckDatFiles_Close);
+    connect(&sckDatFiles, &SignedDownload::Rejected, this, [this](SignedDownload::Fault fault, const QString &problem) {
+        finish(fault == SignedDownload::Fault::Signature ? Outcome::Unsigned : Outcome::Refused, problem);
+    });
+    connect(&sckDatFiles, &SignedDownload::Error, this, &DataFileDownload::sckDatFiles_Error);
     connect(&tmrDatFiles, &QTimer::timeout, this, &DataFileDownload::tmrDatFiles_Timer);
 }
 
 void DataFileDownload::Start() {
     m_outcome = Outcome::Running;
+    m_problem.clear();
     ++m_attempts;
     sckDatFiles.Connect();
 }
@@ -33,7 +37,7 @@ void DataFileDownload::sckDatFiles_Connect() {
 void DataFileDownload::sckDatFiles_Error() {
     sckDatFiles.Close();
     if (tmrDatFiles.interval() <= 0) {
-        finish(Outcome::Unreachable);
+        finish(Outcome::Unreachable, QStringLiteral("cannot connect"));
         return;
     }
     tmrDatFiles.start();
@@ -58,31 +62,29 @@ double DataFileDownload::LoadedVersionNumber(const QString &version) {
     return version.isEmpty() ? 0.0 : ExtensionTable::ReadVersion(version).toDouble();
 }
 
-void DataFileDownload::sckDatFiles_Close(const QByteArray &reply) {
-    const std::optional<QByteArray> body = ReplyBody(reply);
-    if (!body || !TrimBlanks(QString::fromLatin1(*body)).startsWith(QLatin1Char('#'))) {
-        finish(Outcome::NotATable);
+void DataFileDownload::sckDatFiles_Close(const QByteArray &body) {
+    // What is checked is what would be written.
+    const QByteArray text = FileTextOfBody(body);
+    if (const std::optional<QString> problem = DownloadChecks::TableProblem(text)) {
+        finish(Outcome::NotATable, *problem);
         return;
     }
-    const std::optional<int> downloaded = AnnouncedVersion(*body);
-    if (!downloaded) {
-        finish(Outcome::NotATable);
-        return;
-    }
-    m_downloadedVersion = QString::number(*downloaded);
-    if (LoadedVersionNumber(m_hooks.loadedVersion()) >= *downloaded) {
+    const int downloaded = *DownloadChecks::PlainTableVersion(QByteArrayView(text).first(text.indexOf("\r\n")));
+    m_downloadedVersion = QString::number(downloaded);
+    if (LoadedVersionNumber(m_hooks.loadedVersion()) >= downloaded) {
         finish(Outcome::NotNewer);
         return;
     }
-    const bool written = ReplaceFileWhole(m_targetPath, FileTextOfBody(*body), &m_writeError);
+    const bool written = ReplaceFileWhole(m_targetPath, text, &m_writeError);
     // Reloaded either way: after a failed write the old file is read back.
     m_hooks.reload();
-    finish(written ? Outcome::Replaced : Outcome::WriteFailed);
+    finish(written ? Outcome::Replaced : Outcome::WriteFailed, written ? QString() : m_writeError);
 }
 
-void DataFileDownload::finish(Outcome outcome) {
+void DataFileDownload::finish(Outcome outcome, const QString &problem) {
     tmrDatFiles.stop();
     sckDatFiles.Close();
     m_outcome = outcome;
+    m_problem = problem;
     emit Finished(outcome);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/vendor/LengthFetch.h"
+#include "main/vendor/SignedDownload.h"
 
 #include <QObject>
 #include <QString>
@@ -10,8 +10,9 @@
 #include <optional>
 
 // Brings the extension data file up to date from the vendor web server, once per
-// run: a copy with a higher version replaces the file and the table is reloaded. A
-// failed connection is retried silently; everything happens without a message.
+// run: a signed copy that reads cleanly and carries a higher version replaces the
+// file and the table is reloaded. Anything else leaves the old file in place and
+// Problem() says why. A failed connection is retried silently.
 class DataFileDownload final : public QObject {
     Q_OBJECT
 public:
@@ -23,8 +24,9 @@ public:
         Replaced,    // the newer copy was written and the table reloaded
         WriteFailed, // newer, but the file could not be replaced; the old one was reloaded
         NotNewer,    // no newer version on the server
-        NotATable,   // no body, or a body that is not a data file
-        Refused,     // not a 200 reply, or longer than the reader takes
+        NotATable,   // signed, but not a clean data file
+        Unsigned,    // no signature, or one that does not hold for the vendor key
+        Refused,     // not a whole 200 reply of its announced length
         Unreachable, // no connection and no retry (retry interval 0)
     };
 
@@ -35,9 +37,9 @@ public:
         std::function<void()> reload;
     };
 
-    // targetPath: where the file is written. retryIntervalMs 0: a failed connection
-    // ends the fetch instead of being retried.
-    DataFileDownload(const QString &host, QString targetPath, Hooks hooks,
+    // targetPath: where the file is written. key: the vendor key (VendorKey::Effective).
+    // retryIntervalMs 0: a failed connection ends the fetch instead of being retried.
+    DataFileDownload(const QString &host, QString targetPath, Hooks hooks, std::optional<QByteArray> key,
                      int retryIntervalMs = RetryIntervalMs, QObject *parent = nullptr);
 
     void Start();
@@ -45,6 +47,8 @@ public:
     QString DownloadedVersion() const { return m_downloadedVersion; }
     int Attempts() const { return m_attempts; }
     QString WriteError() const { return m_writeError; }
+    // Why the file was not replaced (empty when it was, or is not decided yet).
+    QString Problem() const { return m_problem; }
 
     // The version a body's first line announces: the text after "#", blanks removed,
     // read as a number and rounded; none when it is outside the 16-bit range.
@@ -57,17 +61,18 @@ signals:
 
 private:
     void sckDatFiles_Connect();
-    void sckDatFiles_Close(const QByteArray &reply);
+    void sckDatFiles_Close(const QByteArray &body);
     void sckDatFiles_Error();
     void tmrDatFiles_Timer();
-    void finish(Outcome outcome);
+    void finish(Outcome outcome, const QString &problem = QString());
 
-    LengthFetch sckDatFiles;
+    SignedDownload sckDatFiles;
     QTimer tmrDatFiles;
     QString m_targetPath;
     Hooks m_hooks;
     Outcome m_outcome = Outcome::Running;
     QString m_downloadedVersion;
     QString m_writeError;
+    QString m_problem;
     int m_attempts = 0;
 };

@@ -14,6 +14,7 @@ LengthFetch::LengthFetch(QString path, QString host, QObject *parent)
 void LengthFetch::Connect() {
     m_reply.clear();
     m_reader.Reset();
+    m_problem.clear();
     m_done = false;
     m_socket.Connect(m_host, ServerSettings::HttpPort);
 }
@@ -21,6 +22,7 @@ void LengthFetch::Connect() {
 void LengthFetch::onConnected() {
     m_reply.clear();
     m_reader.Reset();
+    m_problem.clear();
     m_done = false;
     m_socket.SendData(HttpRequest::Get(m_path, m_host));
     emit Connected();
@@ -30,21 +32,13 @@ void LengthFetch::onDataArrival(qint64) {
     if (m_done)
         return;
     m_reply += m_socket.GetData();
-    if (m_reply.size() > MaxReplySize) {
-        m_done = true;
-        m_socket.Close();
-        emit ReplyRefused();
-        return;
-    }
     switch (m_reader.Advance(m_reply)) {
-    case AnnouncedLengthReader::Step::Wait:
+    case HttpReplyReader::Step::Wait:
         break;
-    case AnnouncedLengthReader::Step::Refuse:
-        m_done = true;
-        m_socket.Close();
-        emit ReplyRefused();
+    case HttpReplyReader::Step::Refuse:
+        refuse(m_reader.Problem());
         break;
-    case AnnouncedLengthReader::Step::Complete:
+    case HttpReplyReader::Step::Complete:
         complete();
         break;
     }
@@ -52,11 +46,18 @@ void LengthFetch::onDataArrival(qint64) {
 
 void LengthFetch::onClosed() {
     if (!m_done)
-        complete();
+        refuse(m_reader.ProblemAtClose());
+}
+
+void LengthFetch::refuse(const QString &problem) {
+    m_done = true;
+    m_problem = problem;
+    m_socket.Close();
+    emit ReplyRefused(problem);
 }
 
 void LengthFetch::complete() {
     m_done = true;
     m_socket.Close();
-    emit ReplyComplete(m_reply);
+    emit ReplyComplete(m_reader.Body(m_reply));
 }

@@ -7,14 +7,13 @@
 #include <QObject>
 #include <QString>
 
-// One fetch of a file from the vendor web server whose reply is complete at its
-// announced length or when the server closes: one socket, one request, one reply,
-// processed at most once per connection. A new connection starts from an empty reply.
+// One fetch of a file from the vendor web server: one socket, one request, one reply
+// read as HTTP/1.1, complete when its body has the announced length and taken at most
+// once per connection. A reply the server ends sooner is not whole and is refused. A
+// new connection starts from an empty reply.
 class LengthFetch final : public QObject {
     Q_OBJECT
 public:
-    // The most reply text kept, header included; a reply that grows past it is dropped.
-    static constexpr qsizetype MaxReplySize = AnnouncedLengthReader::MaxBodyLength + 64 * 1024;
 
     LengthFetch(QString path, QString host, QObject *parent = nullptr);
 
@@ -23,15 +22,17 @@ public:
     void Close() { m_socket.Close(); }
     const QByteArray &Reply() const { return m_reply; }
     qint64 Length() const { return m_reader.AnnouncedLength(); }
+    QString Problem() const { return m_problem; }
     const QString &Path() const { return m_path; }
     platform::Winsock &Socket() { return m_socket; }
 
 signals:
     void Connected();
-    // The reply is whole (by length or by the server's close); the socket is closed.
-    void ReplyComplete(const QByteArray &reply);
-    // Not a 200 reply, or too long: dropped without processing.
-    void ReplyRefused();
+    // The body has its announced length; the socket is closed.
+    void ReplyComplete(const QByteArray &body);
+    // Not a 200 reply with a length, too long, or ended before it was whole: dropped
+    // without processing. Problem() says why.
+    void ReplyRefused(const QString &problem);
     void Error(int number, const QString &description);
 
 private:
@@ -39,11 +40,13 @@ private:
     void onDataArrival(qint64 bytesTotal);
     void onClosed();
     void complete();
+    void refuse(const QString &problem);
 
     QString m_path;
     QString m_host;
     platform::Winsock m_socket;
     QByteArray m_reply;
-    AnnouncedLengthReader m_reader;
+    HttpReplyReader m_reader;
+    QString m_problem;
     bool m_done = false;
 };

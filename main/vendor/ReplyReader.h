@@ -1,46 +1,53 @@
 #pragma once
 
 #include <QByteArray>
-#include <optional>
+#include <QString>
 
-// Reads the vendor web server's replies to the table and services fetches. Each
-// received byte is one character; the reply is kept whole, as received.
-class AnnouncedLengthReader {
+// Reads the vendor web server's reply to one GET as an HTTP/1.1 message (RFC 9112)
+// while its pieces arrive: the status line is the first line and must say 200, the
+// header lines that follow are read as headers up to the empty line, and the body is
+// exactly the Content-Length bytes after it. Each received byte is one character;
+// the reply is kept whole, as received, and the reader is asked after every piece.
+class HttpReplyReader {
 public:
     enum class Step {
-        Wait,     // more data may follow
-        Refuse,   // not a 200 reply, or one announcing a body over the limit: drop it
-        Complete, // the body has its announced length: process the reply now
+        Wait,     // more data is needed
+        Refuse,   // not a reply the fetch takes: Problem() says why
+        Complete, // the body has its announced length: Body() gives it
     };
 
-    // The largest body the reader takes. The length header is read as a 32-bit
-    // number; anything announced above this is refused as a bad reply.
+    // The largest body taken, and the most header text read before the empty line.
     static constexpr qint64 MaxBodyLength = 4 * 1024 * 1024;
+    static constexpr qsizetype MaxHeaderSize = 16 * 1024;
 
-    // Runs after every piece appended to the reply. The length is learned in one
-    // call and completeness is tested only from the next call on.
+    // The reply only grows between calls. A short first piece waits as long as it
+    // could still begin a 200 status line.
     Step Advance(const QByteArray &reply);
 
-    // 0 while not yet known.
+    // The announced body length; -1 while the header is not read.
     qint64 AnnouncedLength() const { return m_length; }
-    void Reset() { *this = AnnouncedLengthReader(); }
+    bool HeaderRead() const { return m_bodyStart >= 0; }
+    // After Complete: exactly the announced number of bytes after the header; bytes
+    // that follow them are not part of the body.
+    QByteArray Body(const QByteArray &reply) const;
+    // Why the reply was refused, or why a reply that ended now is not whole.
+    QString Problem() const { return m_problem; }
+    QString ProblemAtClose() const;
 
-    // The body as the completeness test measures it: after the first CR CR pair when
-    // the reply holds one, else after the first CR LF CR LF.
-    static QByteArray MeasuredBody(const QByteArray &reply);
+    void Reset() { *this = HttpReplyReader(); }
 
 private:
-    bool m_statusSeen = false;
-    qint64 m_length = 0;
+    Step refuse(QString problem);
+    Step readHeader(const QByteArray &reply, qsizetype headerEnd, qsizetype bodyStart);
+
+    qsizetype m_bodyStart = -1;
+    qint64 m_length = -1;
+    QString m_problem;
 };
 
-// The body a complete reply is processed with: blanks around the reply dropped, the
-// text after the first CR LF CR LF, bare line feeds made CR LF when the body holds no
-// CR LF. None when the reply has no empty line after its header.
-std::optional<QByteArray> ReplyBody(const QByteArray &reply);
-
-// The text a body is written to its file as: the body without its last two
-// characters, then CR LF. A body ending in a line break is written unchanged.
+// A downloaded body as it is written to its file: bare line feeds made CR LF when
+// the body holds no CR LF, then the body without its last two characters and CR LF
+// (a body ending in a line break is written unchanged).
 QByteArray FileTextOfBody(const QByteArray &body);
 
 // Leading blanks skipped, digits read up to the first other character; no digits

@@ -1,34 +1,47 @@
 #include "main/vendor/ServicesDownload.h"
 
 #include "main/common/ReplaceFileWhole.h"
+#include "main/vendor/DownloadChecks.h"
 #include "main/vendor/ReplyReader.h"
 #include "main/vendor/ServicesFile.h"
 
 ServicesDownload::ServicesDownload(const QString &host, QString targetPath,
-                                   std::function<void()> loadServicesMenu, QObject *parent)
-    : QObject(parent), sckServiceFiles(QString::fromLatin1(ServicesFile::RequestPath), host),
+                                   std::function<void()> loadServicesMenu, std::optional<QByteArray> key,
+                                   QObject *parent)
+    : QObject(parent), sckServiceFiles(QString::fromLatin1(ServicesFile::RequestPath), host, std::move(key)),
       m_targetPath(std::move(targetPath)), m_loadServicesMenu(std::move(loadServicesMenu)) {
-    connect(&sckServiceFiles, &LengthFetch::ReplyComplete, this, &ServicesDownload::sckServiceFiles_Close);
-    connect(&sckServiceFiles, &LengthFetch::ReplyRefused, this, [this] { finish(Outcome::Refused); });
+    connect(&sckServiceFiles, &SignedDownload::Verified, this, &ServicesDownload::sckServiceFiles_Close);
+    connect(&sckServiceFiles, &SignedDownload::Rejected, this,
+            [this](SignedDownload::Fault fault, const QString &problem) {
+                finish(fault == SignedDownload::Fault::Signature ? Outcome::Unsigned : Outcome::Refused, problem);
+            });
     // No reaction of its own to a failed connection: the fetch simply ends.
-    connect(&sckServiceFiles, &LengthFetch::Error, this, [this] { finish(Outcome::Unreachable); });
+    connect(&sckServiceFiles, &SignedDownload::Error, this,
+            [this] { finish(Outcome::Unreachable, QStringLiteral("cannot connect")); });
 }
 
-void ServicesDownload::sckServiceFiles_Close(const QByteArray &reply) {
-    const std::optional<QByteArray> body = ReplyBody(reply);
-    if (!body) {
-        finish(Outcome::NoBody);
+void ServicesDownload::Start() {
+    m_outcome = Outcome::Running;
+    m_problem.clear();
+    sckServiceFiles.Connect();
+}
+
+void ServicesDownload::sckServiceFiles_Close(const QByteArray &body) {
+    const QByteArray text = FileTextOfBody(body);
+    if (const std::optional<QString> problem = DownloadChecks::ServicesProblem(text)) {
+        finish(Outcome::NotAServicesFile, *problem);
         return;
     }
-    const bool written = ReplaceFileWhole(m_targetPath, FileTextOfBody(*body), &m_writeError);
+    const bool written = ReplaceFileWhole(m_targetPath, text, &m_writeError);
     sckServiceFiles.Close();
     if (m_loadServicesMenu)
         m_loadServicesMenu();
-    finish(written ? Outcome::Replaced : Outcome::WriteFailed);
+    finish(written ? Outcome::Replaced : Outcome::WriteFailed, written ? QString() : m_writeError);
 }
 
-void ServicesDownload::finish(Outcome outcome) {
+void ServicesDownload::finish(Outcome outcome, const QString &problem) {
     sckServiceFiles.Close();
     m_outcome = outcome;
+    m_problem = problem;
     emit Finished(outcome);
 }

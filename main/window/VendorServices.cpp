@@ -3,6 +3,7 @@
 #include "main/common/ServerSettings.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/vendor/ServicesFile.h"
+#include "main/vendor/VendorKey.h"
 #include "main/vendor/frmUpgrade.h"
 #include "main/window/MainMenu.h"
 #include "platform/Paths.h"
@@ -19,12 +20,21 @@ VendorServices::VendorServices(Context context, QObject *parent)
         UpgradeCheck::Services{m_context.prompter, m_context.shell, host, [this](bool checked) {
                                    m_context.menu->mnuHelpDisable->setChecked(checked);
                                }});
+    const std::optional<QByteArray> key = VendorKey::Effective(m_context.servers->VendorKey);
     m_dataFile = std::make_unique<DataFileDownload>(
         host, m_context.paths->WritableFile(ExtensionTableFile),
-        DataFileDownload::Hooks{m_context.dataFileVersion, m_context.reloadExtensionTable});
+        DataFileDownload::Hooks{m_context.dataFileVersion, m_context.reloadExtensionTable}, key);
     m_services = std::make_unique<ServicesDownload>(
         host, m_context.paths->WritableFile(QString::fromLatin1(ServicesFile::FileName)),
-        [this] { LoadServicesMenu(); });
+        [this] { LoadServicesMenu(); }, key);
+    connect(m_dataFile.get(), &DataFileDownload::Finished, this, [this] {
+        if (!m_dataFile->Problem().isEmpty())
+            log(QStringLiteral("The extension data file was not replaced: %1.").arg(m_dataFile->Problem()));
+    });
+    connect(m_services.get(), &ServicesDownload::Finished, this, [this] {
+        if (!m_services->Problem().isEmpty())
+            log(QStringLiteral("The services file was not replaced: %1.").arg(m_services->Problem()));
+    });
 
     MainMenu &menu = *m_context.menu;
     // The entry's own check mark flips on the click; the switch decides what it shows.
@@ -34,6 +44,11 @@ VendorServices::VendorServices(Context context, QObject *parent)
 }
 
 VendorServices::~VendorServices() = default;
+
+void VendorServices::log(const QString &text) const {
+    if (m_context.log)
+        m_context.log(text);
+}
 
 QString VendorServices::servicesFileToRead() const {
     return m_context.paths->DataFile(QString::fromLatin1(ServicesFile::FileName));

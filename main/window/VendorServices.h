@@ -35,6 +35,8 @@ public:
         // The loaded table's version, and the reload after a newer table was written.
         std::function<QString()> dataFileVersion;
         std::function<void()> reloadExtensionTable;
+        // Writes a line to the status log (why a downloaded file was not taken).
+        std::function<void(const QString &)> log;
     };
 
     explicit VendorServices(Context context, QObject *parent = nullptr);
@@ -55,6 +57,7 @@ public:
 
 private:
     QString servicesFileToRead() const;
+    void log(const QString &text) const;
 
     Context m_context;
     std::unique_ptr<UpgradeCheck> m_upgrade;

@@ -137,7 +137,8 @@ void frmNewWhois::BindSubsystems() {
         setCancel);
     m_vendor = std::make_unique<VendorServices>(VendorServices::Context{
         this, &m_menu, &m_setup.paths, &m_setup.servers, m_setup.prompter, m_setup.shell,
-        [this] { return m_table.DataFileVersion(); }, [this] { ReloadExtensionTable(); }});
+        [this] { return m_table.DataFileVersion(); }, [this] { ReloadExtensionTable(); },
+        [this](const QString &text) { AddLogEntry(text); }});
     m_help = std::make_unique<HelpMenu>(HelpMenu::Context{this, &m_menu, m_tabs.Image1,
                                                           m_setup.paths.ProgramFolder(), &m_setup.servers,
                                                           m_setup.prompter, m_setup.shell, &m_errorHandler});

@@ -285,7 +285,7 @@ void TestCheckCli::invalidNamesAreNeverSent() {
                       "...com\tInvalid\n...net\tInvalid\n"
                       "x..com\tInvalid\nx..net\tInvalid\n"
                       "bad name!.com\tInvalid\nbad name!.net\tInvalid\n"
-                      "a\r\nb.com\tInvalid\na\r\nb.net\tInvalid\n");
+                      "a\\r\\nb.com\tInvalid\na\\r\\nb.net\tInvalid\n");
     QVERIFY(run.errLines.isEmpty());
     QCOMPARE(m_coza->Queries(), QList<QByteArray>{"free.co.za"});
     for (const FakeWhoisServer *server : {m_registry.get(), m_denic.get(), m_pt.get(), m_orgza.get()})

@@ -1,10 +1,12 @@
 #include "main/common/Settings.h"
+#include "registry/Hivelode.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/vendor/DataFileDownload.h"
 #include "main/vendor/ServicesDownload.h"
 #include "main/vendor/ServicesFile.h"
 #include "main/vendor/UpgradeCheck.h"
 #include "main/vendor/UpgradeSettings.h"
+#include "main/vendor/VendorKey.h"
 #include "main/vendor/frmUpgrade.h"
 #include "main/window/MainMenu.h"
 #include "main/window/VendorServices.h"
@@ -13,6 +15,7 @@
 #include "tests/support/CliRun.h"
 #include "tests/support/FakeWhoisServer.h"
 #include "tests/support/NginxServer.h"
+#include "tests/support/SigningKey.h"
 #include "tests/support/TestPaths.h"
 
 #include <QAction>
@@ -48,18 +51,25 @@ void writeFile(const QString &path, const QByteArray &bytes) {
     file.write(bytes);
 }
 
-// The vendor site as the project ships it, assembled in a temporary folder and served
-// by nginx with the shipped locations on port 80 of localhost.
+// The vendor site as the project ships it, assembled in a temporary folder, its data
+// files signed with a key pair of the test's own, and served by nginx with the shipped
+// locations on port 80 of localhost.
 struct VendorSite {
     QTemporaryDir dir;
+    SigningKey key;
     std::unique_ptr<NginxServer> nginx;
 
     QString Root() const { return dir.filePath(QStringLiteral("site")); }
     QString File(const QString &relative) const { return QDir(Root()).filePath(relative); }
+    QString PublicKey() const { return key.PublicBase64(); }
+    std::optional<QByteArray> KeyBytes() const { return VendorKey::Decode(key.PublicBase64()); }
 
     bool Start() {
+        const QString pem = dir.filePath(QStringLiteral("vendor-private.pem"));
+        if (!key.WritePrivatePem(pem))
+            return false;
         QProcess assemble;
-        assemble.start(TestPaths::SourceDir() + QStringLiteral("/scripts/assemble-vendor-site.sh"), {Root()});
+        assemble.start(TestPaths::SourceDir() + QStringLiteral("/scripts/assemble-vendor-site.sh"), {Root(), pem});
         if (!assemble.waitForFinished(10000) || assemble.exitCode() != 0)
             return false;
         nginx = std::make_unique<NginxServer>(Root());
@@ -73,6 +83,12 @@ struct VendorSite {
     }
     void SetRevision(int revision) {
         writeFile(File("tarnlook/version"), QByteArray::number(revision) + "\n\xff\n");
+    }
+    // Serves new content at a data file's path, signed by the site's key or not.
+    void Serve(const QString &relative, const QByteArray &content, bool sign = true) {
+        writeFile(File(relative), content);
+        if (sign)
+            writeFile(File(relative + ".sig"), key.SignatureFile(content));
     }
 };
 
@@ -92,10 +108,11 @@ struct Fetched {
     int reloads = 0;
 };
 
-Fetched fetchTable(const QString &target, const QString &loadedVersion, int timeoutMs = 10000) {
+Fetched fetchTable(const QString &target, const QString &loadedVersion, const std::optional<QByteArray> &key,
+                   int timeoutMs = 10000) {
     Fetched fetched;
     DataFileDownload download(kVendorHost, target,
-                              {[loadedVersion] { return loadedVersion; }, [&] { ++fetched.reloads; }}, 0);
+                              {[loadedVersion] { return loadedVersion; }, [&] { ++fetched.reloads; }}, key, 0);
     download.Start();
     if (!QTest::qWaitFor([&] { return download.Result() != DataFileDownload::Outcome::Running; }, timeoutMs))
         qWarning("the table fetch did not end");
@@ -119,6 +136,7 @@ private slots:
     void unreachableServerRetriesWithOneSocket();
     void servicesMenuFromFileAndDownload();
     void windowStartRefreshesTableAndServices();
+    void windowLogsWhyATableIsNotTaken();
     void automaticCheck_data();
     void automaticCheck();
     void disableNotificationSwitch();
@@ -128,6 +146,7 @@ private slots:
 
 private:
     QTemporaryDir m_hive;
+    SigningKey m_key; // the vendor key of the scripted servers
 };
 
 void TestVendorE2e::dataFileReplacedOnlyByANewerVersion() {
@@ -139,68 +158,122 @@ void TestVendorE2e::dataFileReplacedOnlyByANewerVersion() {
 
     ExtensionTable served;
     served.LoadFile(site.File("tarnlook/domains42.tlr"));
-    const Fetched newer = fetchTable(target, QStringLiteral("1"));
+    const Fetched newer = fetchTable(target, QStringLiteral("1"), site.KeyBytes());
     QCOMPARE(newer.outcome, DataFileDownload::Outcome::Replaced);
     QCOMPARE(newer.reloads, 1);
     QCOMPARE(readFile(target), readFile(site.File("tarnlook/domains42.tlr")));
 
     // The same version again: nothing is written, nothing reloaded.
     writeFile(target, kOldTable);
-    const Fetched same = fetchTable(target, served.DataFileVersion());
+    const Fetched same = fetchTable(target, served.DataFileVersion(), site.KeyBytes());
     QCOMPARE(same.outcome, DataFileDownload::Outcome::NotNewer);
     QCOMPARE(same.reloads, 0);
     QCOMPARE(readFile(target), kOldTable);
 
     // An empty loaded version counts as 0.
-    QCOMPARE(fetchTable(target, QString()).outcome, DataFileDownload::Outcome::Replaced);
-    QVERIFY(site.nginx->WaitForRequests(3));
-    for (const NginxServer::Request &request : site.nginx->Requests()) {
-        QCOMPARE(request.requestLine, QByteArray("GET /tarnlook/domains42.tlr HTTP/1.1"));
+    QCOMPARE(fetchTable(target, QString(), site.KeyBytes()).outcome, DataFileDownload::Outcome::Replaced);
+    // Each fetch asks for the table, then for its signature.
+    QVERIFY(site.nginx->WaitForRequests(6));
+    for (int i = 0; i < 6; ++i) {
+        const NginxServer::Request &request = site.nginx->Requests().at(i);
+        QCOMPARE(request.requestLine, i % 2 ? QByteArray("GET /tarnlook/domains42.tlr.sig HTTP/1.1")
+                                            : QByteArray("GET /tarnlook/domains42.tlr HTTP/1.1"));
         QCOMPARE(request.host, QByteArray("localhost"));
     }
+
+    // The same table under another key's signature is not taken.
+    writeFile(target, kOldTable);
+    SigningKey other;
+    QCOMPARE(fetchTable(target, QStringLiteral("1"), VendorKey::Decode(other.PublicBase64())).outcome,
+             DataFileDownload::Outcome::Unsigned);
+    QCOMPARE(readFile(target), kOldTable);
 }
 
 void TestVendorE2e::scriptedReplies_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("pieceSize");
     QTest::addColumn<bool>("closeAfter");
+    QTest::addColumn<QByteArray>("signature"); // the reply at the path + ".sig"
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("problem");
 
     const QByteArray table = "#5\nzz\twhois.zz.test\tNo match\thttps://r.test/\n";
     const QByteArray crlf = "#5\r\nzz\twhois.zz.test\tNo match\thttps://r.test/\r\n";
+    const auto signedBy = [](const SigningKey &key, const QByteArray &body) {
+        return reply(key.SignatureFile(body));
+    };
+    const SigningKey &key = m_key;
     using O = DataFileDownload::Outcome;
-    // Pieces of 20: the first holds the status line, as it must.
     QTest::newRow("pieces of 20, bare LF body stored with CR LF")
-        << reply(table) << 20 << true << int(O::Replaced) << crlf;
+        << reply(table) << 20 << true << signedBy(key, table) << int(O::Replaced) << crlf << QString();
     QTest::newRow("whole at length, server keeps the line open")
-        << reply(crlf) << 40 << false << int(O::Replaced) << crlf;
-    QTest::newRow("status line cut in the first piece refused")
-        << reply(crlf) << 7 << true << int(O::Refused) << QByteArray();
+        << reply(crlf) << 40 << false << signedBy(key, crlf) << int(O::Replaced) << crlf << QString();
+    QTest::newRow("status line cut in the first piece waits for the rest")
+        << reply(crlf) << 7 << true << signedBy(key, crlf) << int(O::Replaced) << crlf << QString();
+    QTest::newRow("more bytes than announced: the announced ones are the body")
+        << reply(crlf).append("zz2\tforged.test\tX\thttps://f.test/\r\n") << 0 << false << signedBy(key, crlf)
+        << int(O::Replaced) << crlf << QString();
     QTest::newRow("protocol 1.0 refused")
-        << reply(crlf, "HTTP/1.0 200 OK") << 0 << true << int(O::Refused) << QByteArray();
-    QTest::newRow("not found refused")
-        << reply("gone", "HTTP/1.1 404 Not Found") << 0 << true << int(O::Refused) << QByteArray();
+        << reply(crlf, "HTTP/1.0 200 OK") << 0 << true << signedBy(key, crlf) << int(O::Refused) << QByteArray()
+        << "the reply is not an HTTP/1.1 200 reply";
+    QTest::newRow("not found carrying a 200 line in a header refused")
+        << QByteArray("HTTP/1.1 404 Not Found\r\nX: HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ngone") << 0
+        << true << signedBy(key, "gone") << int(O::Refused) << QByteArray() << "the reply is not an HTTP/1.1 200";
     QTest::newRow("over the length limit refused")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 4194305\r\n\r\n#5\r\n") << 0 << false
-        << int(O::Refused) << QByteArray();
-    QTest::newRow("not a data file") << reply("<html>hello</html>") << 0 << true << int(O::NotATable)
-                                     << QByteArray();
+        << QByteArray() << int(O::Refused) << QByteArray() << "the reply's body is longer than 4194304 bytes";
+    QTest::newRow("cut short by a clean close")
+        << reply(crlf).left(reply(crlf).size() - 10) << 0 << true << signedBy(key, crlf) << int(O::Refused)
+        << QByteArray() << "the reply ended before its announced length";
+    QTest::newRow("no length: not known to be whole")
+        << "HTTP/1.1 200 OK\r\n\r\n" + crlf << 0 << true << signedBy(key, crlf) << int(O::Refused) << QByteArray()
+        << "the reply announces no length";
+    QTest::newRow("no signature")
+        << reply(crlf) << 0 << true << reply("no", "HTTP/1.1 404 Not Found") << int(O::Unsigned) << QByteArray()
+        << "no signature (the reply is not an HTTP/1.1 200 reply)";
+    SigningKey other;
+    QTest::newRow("signed by another key: #32767 not taken")
+        << reply("#32767\r\nzz\tw.test\tX\thttps://r.test/\r\n") << 0 << true
+        << signedBy(other, "#32767\r\nzz\tw.test\tX\thttps://r.test/\r\n") << int(O::Unsigned) << QByteArray()
+        << "the signature does not hold for the vendor key";
+    QTest::newRow("signature of other bytes")
+        << reply(crlf) << 0 << true << signedBy(key, table) << int(O::Unsigned) << QByteArray()
+        << "the signature does not hold for the vendor key";
+    QTest::newRow("signature text not base64")
+        << reply(crlf) << 0 << true << reply("not a signature\n") << int(O::Unsigned) << QByteArray()
+        << "the signature is not 64 bytes in base64 on one line";
+    QTest::newRow("signed, but not a data file")
+        << reply("<html>hello</html>") << 0 << true << signedBy(key, "<html>hello</html>") << int(O::NotATable)
+        << QByteArray() << "the first line is not";
+    QTest::newRow("signed zero-entry table")
+        << reply("#6\r\n") << 0 << true << signedBy(key, "#6\r\n") << int(O::NotATable) << QByteArray()
+        << "the table has no entries";
+    QTest::newRow("signed table with an empty marker")
+        << reply("#6\r\nzz\tw.test\t\thttps://r.test/\r\n") << 0 << true
+        << signedBy(key, "#6\r\nzz\tw.test\t\thttps://r.test/\r\n") << int(O::NotATable) << QByteArray()
+        << "line 2 has an empty no-match marker";
     QTest::newRow("duplicate extension: the first line wins")
-        << reply("#5\r\nzz\tfirst.test\tA\tB\r\nzz\tsecond.test\tA\tB\r\n") << 0 << true << int(O::Replaced)
-        << QByteArray("#5\r\nzz\tfirst.test\tA\tB\r\nzz\tsecond.test\tA\tB\r\n");
+        << reply("#5\r\nzz\tfirst.test\tA\thttps://b.test/\r\nzz\tsecond.test\tA\thttps://b.test/\r\n") << 0 << true
+        << signedBy(key, "#5\r\nzz\tfirst.test\tA\thttps://b.test/\r\nzz\tsecond.test\tA\thttps://b.test/\r\n")
+        << int(O::Replaced)
+        << QByteArray("#5\r\nzz\tfirst.test\tA\thttps://b.test/\r\nzz\tsecond.test\tA\thttps://b.test/\r\n")
+        << QString();
 }
 
 void TestVendorE2e::scriptedReplies() {
     QFETCH(QByteArray, text);
     QFETCH(int, pieceSize);
     QFETCH(bool, closeAfter);
+    QFETCH(QByteArray, signature);
     QFETCH(int, outcome);
     QFETCH(QByteArray, written);
+    QFETCH(QString, problem);
 
     FakeWhoisServer server;
     QVERIFY(server.Listen(QHostAddress(QStringLiteral("127.0.0.1")), 80));
-    server.SetDefaultAnswer({text, pieceSize, pieceSize ? 20 : 0, 0, closeAfter});
+    server.SetAnswer("GET /tarnlook/domains42.tlr HTTP/1.1", {text, pieceSize, pieceSize ? 20 : 0, 0, closeAfter});
+    server.SetAnswer("GET /tarnlook/domains42.tlr.sig HTTP/1.1", {signature});
     QTemporaryDir program;
     const QString target = program.filePath(QStringLiteral("domains42.tlr"));
     writeFile(target, kOldTable);
@@ -208,16 +281,20 @@ void TestVendorE2e::scriptedReplies() {
     ExtensionTable table;
     table.LoadFile(target);
     DataFileDownload download(kVendorHost, target,
-                              {[&] { return table.DataFileVersion(); }, [&] { table.LoadFile(target); }}, 0);
+                              {[&] { return table.DataFileVersion(); }, [&] { table.LoadFile(target); }},
+                              VendorKey::Decode(m_key.PublicBase64()), 0);
     download.Start();
     QTRY_VERIFY_WITH_TIMEOUT(download.Result() != DataFileDownload::Outcome::Running, 10000);
     QCOMPARE(int(download.Result()), outcome);
+    QVERIFY2(download.Problem().startsWith(problem), qPrintable(download.Problem()));
+    QCOMPARE(download.Problem().isEmpty(), problem.isEmpty());
     QCOMPARE(readFile(target), written.isEmpty() ? kOldTable : written);
     if (!written.isEmpty()) {
         QCOMPARE(table.DataFileVersion(), QStringLiteral("5"));
         QCOMPARE(table.Find(QStringLiteral("zz"))->Server(), written.contains("first.test")
                                                                  ? QStringLiteral("first.test")
                                                                  : QStringLiteral("whois.zz.test"));
+        QCOMPARE(table.Count(), 1);
     }
     QCOMPARE(server.Queries().value(0), QByteArray("GET /tarnlook/domains42.tlr HTTP/1.1"));
     QCOMPARE(server.Received().value(0),
@@ -230,7 +307,8 @@ void TestVendorE2e::unreachableServerRetriesWithOneSocket() {
     QTemporaryDir program;
     const QString target = program.filePath(QStringLiteral("domains42.tlr"));
     writeFile(target, kOldTable);
-    DataFileDownload download(kVendorHost, target, {[] { return QStringLiteral("1"); }, [] {}}, 10);
+    VendorSite site;
+    DataFileDownload download(kVendorHost, target, {[] { return QStringLiteral("1"); }, [] {}}, site.KeyBytes(), 10);
     download.Start();
     QTest::qWait(300);
     const int descriptors = openDescriptors();
@@ -241,7 +319,6 @@ void TestVendorE2e::unreachableServerRetriesWithOneSocket() {
     QCOMPARE(download.Result(), DataFileDownload::Outcome::Running);
 
     // The server comes up: the next attempt connects and the retries stop.
-    VendorSite site;
     QVERIFY(site.Start());
     QTRY_COMPARE_WITH_TIMEOUT(download.Result(), DataFileDownload::Outcome::Replaced, 10000);
     const int attempts = download.Attempts();
@@ -258,11 +335,14 @@ void TestVendorE2e::servicesMenuFromFileAndDownload() {
     MainMenu menu;
     menu.Build(&bar);
     const platform::Paths paths(program.path(), program.filePath("user"));
-    const ServerSettings servers;
+    VendorSite site;
+    ServerSettings servers;
+    servers.VendorKey = site.PublicKey();
     platform::ScriptedPrompter prompter;
     RecordingShell shell;
-    VendorServices vendor(
-        {nullptr, &menu, &paths, &servers, &prompter, &shell, [] { return QStringLiteral("1"); }, [] {}});
+    QStringList log;
+    VendorServices vendor({nullptr, &menu, &paths, &servers, &prompter, &shell, [] { return QStringLiteral("1"); },
+                           [] {}, [&](const QString &line) { log.append(line); }});
     vendor.LoadServicesMenu();
     QCOMPARE(menu.mnuServicesArray.size(), 5);
     QVERIFY(menu.mnuServices->menuAction()->isEnabled());
@@ -270,17 +350,34 @@ void TestVendorE2e::servicesMenuFromFileAndDownload() {
     menu.mnuServicesArray.at(2)->trigger(); // a file target is refused
     QCOMPARE(shell.opened, QStringList{QStringLiteral("https://two.test/?d=%25%7BDOMAIN%7D")});
 
-    // The shipped site's copy replaces the file and the menu: fewer entries remove the
-    // surplus ones.
-    VendorSite site;
+    // The shipped site's signed copy replaces the file and the menu: fewer entries
+    // remove the surplus ones.
     QVERIFY(site.Start());
-    writeFile(site.File("services/services.txt"), "Alpha\thttps://alpha.test/\nBeta\thttps://beta.test/\n");
+    site.Serve("services/services.txt", "Alpha\thttps://alpha.test/\nBeta\thttps://beta.test/\n");
     vendor.ServicesFetch().Start();
     QTRY_COMPARE_WITH_TIMEOUT(vendor.ServicesFetch().Result(), ServicesDownload::Outcome::Replaced, 10000);
     QCOMPARE(readFile(program.filePath("services.txt")),
              QByteArray("Alpha\thttps://alpha.test/\r\nBeta\thttps://beta.test/\r\n"));
     QCOMPARE(menu.mnuServicesArray.size(), 2);
     QCOMPARE(menu.mnuServicesArray.at(1)->text(), QStringLiteral("Beta"));
+    QVERIFY(log.isEmpty());
+
+    // Unsigned bytes, or signed bytes that are not a services file, leave file and menu.
+    const QByteArray kept = readFile(program.filePath("services.txt"));
+    const QList<std::pair<QByteArray, bool>> refused = {
+        {QByteArray(4096, '\x01'), false}, {"Evil\thttps://evil.test/\r\n", false}, {QByteArray(600, '\xff'), true}};
+    for (const auto &[content, sign] : refused) {
+        site.Serve("services/services.txt", content, sign);
+        vendor.ServicesFetch().Start();
+        QTRY_VERIFY_WITH_TIMEOUT(vendor.ServicesFetch().Result() != ServicesDownload::Outcome::Running, 10000);
+        QCOMPARE(vendor.ServicesFetch().Result(),
+                 sign ? ServicesDownload::Outcome::NotAServicesFile : ServicesDownload::Outcome::Unsigned);
+        QCOMPARE(readFile(program.filePath("services.txt")), kept);
+        QCOMPARE(menu.mnuServicesArray.size(), 2);
+        QVERIFY2(log.size() == 1 && log.first().startsWith("The services file was not replaced: "),
+                 qPrintable(log.join('\n')));
+        log.clear();
+    }
 
     // A line without a tab leaves the menu disabled.
     writeFile(program.filePath("services.txt"), "Alpha\thttps://alpha.test/\r\nno tab\r\n");
@@ -298,6 +395,7 @@ void TestVendorE2e::windowStartRefreshesTableAndServices() {
     MainWindowHarness h(kOldTable);
     writeFile(h.dir.filePath("services.txt"), "Old\thttps://old.test/\r\n");
     h.vendorFetches = true;
+    h.servers.VendorKey = site.PublicKey();
     h.Restart();
     QCOMPARE(h.window->Menu().mnuServicesArray.first()->text(), QStringLiteral("Old"));
     h.t().Combo2->setCurrentIndex(2);
@@ -316,13 +414,30 @@ void TestVendorE2e::windowStartRefreshesTableAndServices() {
     // The site announces this very revision: no notice.
     QTest::qWait(200);
     QVERIFY(h.prompter.Messages().isEmpty());
-    QVERIFY(site.nginx->WaitForRequests(3));
+    QVERIFY(site.nginx->WaitForRequests(5));
     QStringList lines;
     for (const NginxServer::Request &request : site.nginx->Requests())
         lines.append(QString::fromLatin1(request.requestLine));
     lines.sort();
-    QCOMPARE(lines, (QStringList{"GET /services/services.txt HTTP/1.1",
-                                 "GET /tarnlook/domains42.tlr HTTP/1.1", "GET /tarnlook/version HTTP/1.1"}));
+    QCOMPARE(lines, (QStringList{"GET /services/services.txt HTTP/1.1", "GET /services/services.txt.sig HTTP/1.1",
+                                 "GET /tarnlook/domains42.tlr HTTP/1.1", "GET /tarnlook/domains42.tlr.sig HTTP/1.1",
+                                 "GET /tarnlook/version HTTP/1.1"}));
+}
+
+void TestVendorE2e::windowLogsWhyATableIsNotTaken() {
+    // The site signs with its key; the program holds another (the VendorKey setting).
+    VendorSite site;
+    QVERIFY(site.Start());
+    SigningKey other;
+    MainWindowHarness h(kOldTable);
+    h.vendorFetches = true;
+    h.servers.VendorKey = other.PublicBase64();
+    h.Restart();
+    const QString expected =
+        QStringLiteral("The extension data file was not replaced: the signature does not hold for the vendor key.");
+    QTRY_VERIFY_WITH_TIMEOUT(h.window->Log().Lines().join('\n').contains(expected), 10000);
+    QCOMPARE(h.window->Table().DataFileVersion(), QStringLiteral("1"));
+    QCOMPARE(readFile(h.dir.filePath("domains42.tlr")), kOldTable);
 }
 
 void TestVendorE2e::automaticCheck_data() {
@@ -453,18 +568,20 @@ void TestVendorE2e::manualCheck() {
 void TestVendorE2e::cliUpdate() {
     QTemporaryDir data;
     writeFile(data.filePath("domains42.tlr"), kOldTable);
+    VendorSite site;
+    const QStringList update = {QStringLiteral("update"), QStringLiteral("--data-dir"), data.path(),
+                                QStringLiteral("--key"), site.PublicKey()};
     // No server yet.
-    CliRun run = RunCli({QStringLiteral("update"), QStringLiteral("--data-dir"), data.path()});
+    CliRun run = RunCli(update);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("cannot connect"), run.err.constData());
     QCOMPARE(readFile(data.filePath("domains42.tlr")), kOldTable);
 
-    VendorSite site;
     QVERIFY(site.Start());
     ExtensionTable served;
     served.LoadFile(site.File("tarnlook/domains42.tlr"));
     const int services = ServicesFile::Read(site.File("services/services.txt")).entries.size();
-    run = RunCli({QStringLiteral("update"), QStringLiteral("--data-dir"), data.path()});
+    run = RunCli(update);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(QString::fromUtf8(run.out),
              QStringLiteral("table: version 1 -> %1, 1 -> %2 entries\nservices: %3 entries\n")
@@ -474,22 +591,67 @@ void TestVendorE2e::cliUpdate() {
     QCOMPARE(readFile(data.filePath("domains42.tlr")), readFile(site.File("tarnlook/domains42.tlr")));
     QCOMPARE(readFile(data.filePath("services.txt")), readFile(site.File("services/services.txt")));
 
-    run = RunCli({QStringLiteral("update"), QStringLiteral("--data-dir"), data.path()});
+    run = RunCli(update);
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.startsWith("table: version " + served.DataFileVersion().toUtf8() +
                                 ", the server has no newer"),
              run.out.constData());
+
+    // Files that are not taken keep the old ones, and the run says why. The key comes
+    // from the VendorKey setting here.
+    hivelode::Registry.CreateNewKey(hivelode::hKey::HKEY_CURRENT_USER, Settings::Key);
+    hivelode::Registry.SetKeyValue(hivelode::hKey::HKEY_CURRENT_USER, Settings::Key, "VendorKey",
+                                   hivelode::Variant(site.PublicKey().toStdString()),
+                                   hivelode::RegDataType::REG_SZ);
+    const QStringList withSetting = update.mid(0, 3);
+    const QByteArray good = readFile(data.filePath("domains42.tlr"));
+    SigningKey other;
+    const QByteArray forged = "#32767\r\nde\twhois.denic.de\tStatus: free\thttps://r.test/\r\n";
+    struct Case {
+        QByteArray table;
+        QByteArray signature;
+        const char *message;
+    };
+    const QList<Case> cases = {
+        {forged, other.SignatureFile(forged), "not replaced: the signature does not hold for the vendor key"},
+        {forged, QByteArray(), "not replaced: the signature does not hold for the vendor key"},
+        {"#999\r\n", site.key.SignatureFile("#999\r\n"), "not replaced: the table has no entries"},
+        {"#999\r\nde\twhois.denic.de\t\thttps://r.test/\r\n",
+         site.key.SignatureFile("#999\r\nde\twhois.denic.de\t\thttps://r.test/\r\n"),
+         "not replaced: line 2 has an empty no-match marker"},
+    };
+    for (const Case &c : cases) {
+        writeFile(site.File("tarnlook/domains42.tlr"), c.table);
+        if (!c.signature.isEmpty())
+            writeFile(site.File("tarnlook/domains42.tlr.sig"), c.signature);
+        run = RunCli(withSetting);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("tarnlook-cli: table from localhost: " + QByteArray(c.message)),
+                 run.err.constData());
+        QCOMPARE(readFile(data.filePath("domains42.tlr")), good);
+    }
     site.nginx->Stop();
 
-    // A server that answers badly.
-    FakeWhoisServer bad;
-    QVERIFY(bad.Listen(QHostAddress(QStringLiteral("127.0.0.1")), 80));
-    bad.SetDefaultAnswer({reply("no", "HTTP/1.1 500 Internal Server Error")});
-    run = RunCli({QStringLiteral("update"), QStringLiteral("--data-dir"), data.path()});
-    QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains("not a data file reply"), run.err.constData());
+    // A server that answers badly, and one that ends the table halfway through.
+    const QByteArray newer = "#999\r\nde\twhois.denic.de\tStatus: free\thttps://r.test/\r\n";
+    const QList<std::pair<QByteArray, const char *>> replies = {
+        {reply("no", "HTTP/1.1 500 Internal Server Error"), "not replaced: the reply is not an HTTP/1.1 200 reply"},
+        {reply(newer).left(reply(newer).size() / 2 + 20), "not replaced: the reply ended before its announced length"},
+    };
+    for (const auto &[text, message] : replies) {
+        FakeWhoisServer bad;
+        QVERIFY(bad.Listen(QHostAddress(QStringLiteral("127.0.0.1")), 80));
+        bad.SetDefaultAnswer({text});
+        bad.SetAnswer("GET /tarnlook/domains42.tlr.sig HTTP/1.1", {reply(site.key.SignatureFile(newer))});
+        run = RunCli(withSetting);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(message), run.err.constData());
+        QCOMPARE(readFile(data.filePath("domains42.tlr")), good);
+    }
 
     run = RunCli({QStringLiteral("update"), QStringLiteral("extra")});
+    QCOMPARE(run.exitCode, 2);
+    run = RunCli({QStringLiteral("update"), QStringLiteral("--key"), QStringLiteral("short")});
     QCOMPARE(run.exitCode, 2);
 }
 

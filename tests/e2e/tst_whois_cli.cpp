@@ -4,10 +4,13 @@
 #include "tests/support/TestPaths.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
 
 using namespace lookupcases;
 
@@ -59,6 +62,7 @@ private slots:
     void answersWithoutVerdict_data();
     void answersWithoutVerdict();
     void deadlineStopsASilentServer();
+    void floodingServerStaysBounded();
     void badTimeouts_data();
     void badTimeouts();
 
@@ -247,6 +251,28 @@ void TestWhoisCli::answersWithoutVerdict() {
     QVERIFY2(run.err == err || (!orErr.isEmpty() && run.err == orErr), run.err.constData());
     QTEST(run.out, "out");
     QCOMPARE(run.status, run.err.isEmpty() ? 0 : 1);
+}
+
+// A server that sends without end: the answer cap is checked as the answer comes, in
+// pieces of a bounded size, so the program ends with its message and its memory stays
+// at a fixed figure, not at what the server manages to send.
+void TestWhoisCli::floodingServerStaysBounded() {
+    QProcess flood;
+    flood.start(QStringLiteral("python3"),
+                {TestPaths::SourceDir() + QStringLiteral("/tests/e2e/flood_whois.py"), kDenic, "43", "2048"});
+    QVERIFY(flood.waitForReadyRead(10000));
+    QCOMPARE(flood.readLine().trimmed(), QByteArray("ready"));
+    const Run run = runCli({"whois", "--data-dir", m_data.path(), "flood.de"});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, QByteArray("The server's answer is larger than 4194304 bytes. The search has ended.\n"));
+    QVERIFY(flood.waitForFinished(20000));
+    // The largest resident size any child of this test reached (the flooder's own is
+    // a few MiB): the program's, with its 4 MiB answer, stays well under 64 MiB.
+    rusage usage{};
+    QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    const long peakKiB = usage.ru_maxrss;
+    qInfo("peak resident size of the children: %ld KiB", peakKiB);
+    QVERIFY2(peakKiB < 64 * 1024, qPrintable(QString::number(peakKiB)));
 }
 
 void TestWhoisCli::deadlineStopsASilentServer() {

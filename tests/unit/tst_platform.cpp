@@ -66,6 +66,13 @@ void TestPlatform::shellOpensOnlyWebAndMailAddresses_data() {
     QTest::newRow("custom handler") << "ms-settings:network" << false;
     QTest::newRow("no host") << "http:///path" << false;
     QTest::newRow("empty mailto") << "mailto:" << false;
+    QTest::newRow("mailto with subject and body") << "mailto:a@b.test?subject=Hi%20there&Body=x" << true;
+    QTest::newRow("mailto with an attachment") << "mailto:a@b.test?attach=/etc/passwd" << false;
+    QTest::newRow("mailto with subject and an attachment") << "mailto:a@b.test?subject=x&attachment=/etc/passwd"
+                                                           << false;
+    QTest::newRow("mailto with another recipient") << "mailto:a@b.test?bcc=c@d.test" << false;
+    QTest::newRow("mailto with a bare key") << "mailto:a@b.test?attach" << false;
+    QTest::newRow("mailto with a fragment") << "mailto:a@b.test#x" << false;
     QTest::newRow("bare path") << "/usr/bin/xterm" << false;
     QTest::newRow("empty") << "" << false;
 }

@@ -46,6 +46,9 @@ private slots:
     void registeredAnswers_data();
     void registeredAnswers();
     void registrarLink();
+    void registrarLinkOnlyToHttps443_data();
+    void registrarLinkOnlyToHttps443();
+    void readableTextEscapesControls();
     void judgement_data();
     void judgement();
     void errorBodies();
@@ -153,6 +156,45 @@ void TestRdapAnswer::registrarLink() {
     }
     top.insert("links", links);
     QVERIFY(ReadRdapDomain(QJsonDocument(top).toJson()).registrarLink.isEmpty());
+}
+
+void TestRdapAnswer::registrarLinkOnlyToHttps443_data() {
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("https") << "https://rdap.registrar.test/rdap/domain/nic.xyz" << true;
+    QTest::newRow("https, port 443 written") << "https://rdap.registrar.test:443/domain/nic.xyz" << true;
+    QTest::newRow("another port") << "https://127.0.0.1:22/" << false;
+    QTest::newRow("plain http") << "http://rdap.registrar.test/domain/nic.xyz" << false;
+    QTest::newRow("http on 443") << "http://rdap.registrar.test:443/domain/nic.xyz" << false;
+    QTest::newRow("user info") << "https://user:secret@rdap.registrar.test/domain/nic.xyz" << false;
+    QTest::newRow("another scheme") << "ftp://rdap.registrar.test/domain/nic.xyz" << false;
+}
+
+void TestRdapAnswer::registrarLinkOnlyToHttps443() {
+    QFETCH(QString, href);
+    QFETCH(bool, followed);
+    const RdapDomain linked = ReadRdapDomain(withRegistrarLink(fixture("nic.xyz.json"), href));
+    QCOMPARE(linked.registrarLink.isEmpty(), !followed);
+    if (followed)
+        QCOMPARE(linked.registrarLink, QUrl(href));
+}
+
+void TestRdapAnswer::readableTextEscapesControls() {
+    // A status holding CR LF would otherwise make a line of its own that reads as the
+    // domain being available.
+    QJsonObject top = QJsonDocument::fromJson(fixture("nic.xyz.json")).object();
+    top.insert("status", QJsonArray{"active\r\nDomain Status: available", "ok\u001b[2J\u0085\u2028x\\n"});
+    top.insert("port43", "whois.test\tX");
+    const QByteArray text = RdapReadableText(ReadRdapDomain(QJsonDocument(top).toJson()));
+    const QList<QByteArray> lines = text.split('\n');
+    QVERIFY2(!text.contains("\r\nDomain Status: available"), text.constData());
+    QVERIFY(lines.contains("Domain Status: active\\r\\nDomain Status: available\r"));
+    QVERIFY(lines.contains("Domain Status: ok\\x1b[2J\\x85\\u2028x\\\\n\r"));
+    QVERIFY(lines.contains("Registrar WHOIS Server: whois.test\\tX\r"));
+    for (const QByteArray &line : lines)
+        for (const char c : line.chopped(line.endsWith('\r') ? 1 : 0))
+            QVERIFY2(uchar(c) >= 0x20 && c != 0x7f, line.constData());
+    QCOMPARE(RdapTextValue(QStringLiteral("plain value")), QStringLiteral("plain value"));
 }
 
 void TestRdapAnswer::judgement_data() {

@@ -33,6 +33,8 @@ private slots:
     void read();
     void roundTripKeepsNamesAndResults();
     void filesOnDisk();
+    void limits_data();
+    void limits();
 };
 
 void TestSearchFile::written_data() {
@@ -110,6 +112,39 @@ void TestSearchFile::roundTripKeepsNamesAndResults() {
     for (const SearchRow &r : back)
         got.append(r.text + QLatin1Char('|') + r.available);
     QCOMPARE(got, (QStringList{"a.com|Yes", "b.com|", "c.de|No", "d.pt|", "e.zz|Invalid"}));
+}
+
+void TestSearchFile::limits_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qint64>("size"); // > 0: a sparse file of this size instead
+    QTest::addColumn<QString>("error"); // empty: read
+    const QByteArray longest(SearchFile::MaxLineBytes, 'a');
+    QTest::newRow("longest line, CR LF") << "x.com\r\n" + longest + "\r\n" << qint64(0) << QString();
+    QTest::newRow("longest line, last without a line end") << "x.com\n" + longest << qint64(0) << QString();
+    QTest::newRow("one byte longer") << "x.com\r\nYes\r\n" + longest + "a\r\n" << qint64(0)
+                                     << "Line 3 of the file is longer than 64 KiB.";
+    QTest::newRow("one long line without a line end") << QByteArray(1024 * 1024, 'n') << qint64(0)
+                                                      << "Line 1 of the file is longer than 64 KiB.";
+    QTest::newRow("just over the size") << QByteArray() << SearchFile::MaxFileBytes + 1
+                                        << "The file is larger than 64 MiB.";
+}
+
+void TestSearchFile::limits() {
+    QFETCH(QByteArray, text);
+    QFETCH(qint64, size);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("list.tl")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    if (size > 0)
+        QVERIFY(file.resize(size));
+    file.close();
+    Rows rows;
+    QString reason;
+    QCOMPARE(SearchFile::Read(file.fileName(), &rows, &reason), error.isEmpty());
+    QCOMPARE(reason, error);
+    QCOMPARE(rows.isEmpty(), !error.isEmpty());
 }
 
 void TestSearchFile::filesOnDisk() {

@@ -7,8 +7,10 @@
 #include "registry/HiveStore.h"
 #include "tests/unit/hivelode/HiveTestSupport.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <thread>
@@ -57,6 +59,7 @@ private slots:
     void unreadableIniIsNotWrittenOver();
     void escapes_data();
     void escapes();
+    void valuesKeepSpacesOtherThanBlanks();
     void oneSaveIsOneStoreWrite();
 };
 
@@ -211,6 +214,22 @@ void TestSettingsStore::escapes() {
     // Backslashes that start no escape, as a hand-written file may hold, stand for
     // themselves.
     QCOMPARE(IniFile::UnescapeValue("C:\\dir\\x4"), QString("C:\\dir\\x4"));
+}
+
+void TestSettingsStore::valuesKeepSpacesOtherThanBlanks() {
+    // Only the blanks and tabs of a hand-written "key = value" are dropped on reading: a
+    // history entry that ends in an ideographic or a no-break space reads back whole.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tarnlook.ini");
+    const IniFile::Values values = {{"history0", QStringLiteral("\u3000\u6803\u3000")},
+                                    {"history1", QStringLiteral("x\u00a0")}};
+    QVERIFY(IniFile(path).WriteSection("Tarnlook", values));
+    QCOMPARE(IniFile(path).ReadSection("Tarnlook"), values);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Tarnlook]\r\nhistory0 = \tword \r\n");
+    file.close();
+    QCOMPARE(IniFile(path).ReadSection("Tarnlook"), (IniFile::Values{{"history0", "word"}}));
 }
 
 void TestSettingsStore::oneSaveIsOneStoreWrite() {

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using Step = AnnouncedLengthReader::Step;
+using Step = HttpReplyReader::Step;
 Q_DECLARE_METATYPE(QList<QByteArray>)
 
 class TestVendorReplies : public QObject {
@@ -18,8 +18,7 @@ private slots:
     void lengthReader();
     void lengthReaderLimit_data();
     void lengthReaderLimit();
-    void replyBody_data();
-    void replyBody();
+    void headerBounds();
     void fileTextOfBody_data();
     void fileTextOfBody();
     void announcedVersion_data();
@@ -44,44 +43,85 @@ QString steps(const QList<Step> &list) {
 } // namespace
 
 // Each row: the reply's pieces in arrival order and the reader's answer after each
-// (W wait, R refuse, C complete).
+// (W wait, R refuse, C complete), the announced length and the body taken.
 void TestVendorReplies::lengthReader_data() {
     QTest::addColumn<QList<QByteArray>>("pieces");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<qint64>("length");
+    QTest::addColumn<QByteArray>("body");
 
     const QByteArray header = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
-    QTest::newRow("header whole, then the body") << QList<QByteArray>{header, "hello"} << "WC" << qint64(5);
-    QTest::newRow("one piece waits for the close") << QList<QByteArray>{header + "hello"} << "W" << qint64(5);
+    QTest::newRow("header whole, then the body")
+        << QList<QByteArray>{header, "hello"} << "WC" << qint64(5) << QByteArray("hello");
+    QTest::newRow("one piece completes at once")
+        << QList<QByteArray>{header + "hello"} << "C" << qint64(5) << QByteArray("hello");
     QTest::newRow("status in other letter case")
-        << QList<QByteArray>{"http/1.1 200 ok\r\ncontent-length: 5\r\n\r\n", "hello"} << "WC" << qint64(5);
+        << QList<QByteArray>{"http/1.1 200 ok\r\ncontent-length: 5\r\n\r\n", "hello"} << "WC" << qint64(5)
+        << QByteArray("hello");
+    QTest::newRow("any reason phrase")
+        << QList<QByteArray>{"HTTP/1.1 200 Fine\r\nContent-Length: 1\r\n\r\nx"} << "C" << qint64(1)
+        << QByteArray("x");
     QTest::newRow("protocol 1.0 refused at once")
-        << QList<QByteArray>{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello"} << "R" << qint64(0);
-    QTest::newRow("not found refused") << QList<QByteArray>{"HTTP/1.1 404 Not Found\r\n"} << "R" << qint64(0);
-    QTest::newRow("length header in capitals")
-        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nCONTENT-LENGTH: 5\r\n\r\n", "hello"} << "WC" << qint64(5);
-    QTest::newRow("no blank after the colon: never known")
-        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-length:5\r\n\r\n", "hello"} << "WW" << qint64(0);
+        << QList<QByteArray>{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello"} << "R" << qint64(-1)
+        << QByteArray();
+    QTest::newRow("not found refused")
+        << QList<QByteArray>{"HTTP/1.1 404 Not Found\r\n"} << "R" << qint64(-1) << QByteArray();
+    QTest::newRow("a 200 status line in a later line is not the status")
+        << QList<QByteArray>{"HTTP/1.1 404 Not Found\r\nX-Note: HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nno"}
+        << "R" << qint64(-1) << QByteArray();
+    QTest::newRow("2000 is not 200")
+        << QList<QByteArray>{"HTTP/1.1 2000 OK\r\n"} << "R" << qint64(-1) << QByteArray();
+    QTest::newRow("length header in capitals, no blank after the colon")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nCONTENT-LENGTH:5\r\n\r\n", "hello"} << "WC" << qint64(5)
+        << QByteArray("hello");
     QTest::newRow("length line waits for its line break")
         << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-length: 5", "\r\n\r\n", "hel", "lo"} << "WWWC"
-        << qint64(5);
-    QTest::newRow("bare LF ends the length line")
-        << QList<QByteArray>{"HTTP/1.1 200 OK\nContent-length: 3\n", "\r\n\r\nabc"} << "WC" << qint64(3);
-    QTest::newRow("CR CR pair in the body: measured from after it")
-        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n", "ab\r\rcd"} << "WW" << qint64(6);
-    QTest::newRow("no digits: stays unknown")
-        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\n", "hello"} << "WW" << qint64(0);
-    QTest::newRow("body still short") << QList<QByteArray>{header, "hel", "l", "o"} << "WWWC" << qint64(5);
-    // The status is looked for in the first piece already; a server that cuts it
-    // there is dropped.
-    QTest::newRow("status cut in the first piece") << QList<QByteArray>{"HTTP/1.1 2"} << "R" << qint64(0);
+        << qint64(5) << QByteArray("hello");
+    QTest::newRow("bare LF line ends")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\nContent-length: 3\n", "\nabc"} << "WC" << qint64(3)
+        << QByteArray("abc");
+    QTest::newRow("CR CR pair in the body is body")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n", "ab\r\rcd"} << "WC" << qint64(6)
+        << QByteArray("ab\r\rcd");
+    QTest::newRow("more than announced: the body is the announced bytes")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello, and forty-two bytes more"}
+        << "C" << qint64(5) << QByteArray("hello");
+    QTest::newRow("length in the body is not a header")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 30\r\n\r\nContent-Length: 1\r\n\r\n"} << "W"
+        << qint64(30) << QByteArray();
+    QTest::newRow("no length refused")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nServer: x\r\n\r\nhello"} << "R" << qint64(-1) << QByteArray();
+    QTest::newRow("no digits refused")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\n"} << "R" << qint64(-1) << QByteArray();
+    QTest::newRow("signed length refused")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: +5\r\n\r\n"} << "R" << qint64(-1) << QByteArray();
+    QTest::newRow("two different lengths refused")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n"} << "R"
+        << qint64(-1) << QByteArray();
+    QTest::newRow("chunked body refused")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n"}
+        << "R" << qint64(-1) << QByteArray();
+    QTest::newRow("header line without a colon refused")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nnonsense\r\n\r\nhello"} << "R" << qint64(-1)
+        << QByteArray();
+    QTest::newRow("body still short") << QList<QByteArray>{header, "hel", "l", "o"} << "WWWC" << qint64(5)
+                                      << QByteArray("hello");
+    QTest::newRow("empty body") << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"} << "C"
+                                << qint64(0) << QByteArray();
+    // A first piece too short to hold the status line waits for the rest.
+    QTest::newRow("status cut in the first piece")
+        << QList<QByteArray>{"HTTP/1.1 2", "00 OK\r\nContent-Length: 2\r\n\r\nok"} << "WC" << qint64(2)
+        << QByteArray("ok");
+    QTest::newRow("a first piece no status begins with")
+        << QList<QByteArray>{"HTTX"} << "R" << qint64(-1) << QByteArray();
 }
 
 void TestVendorReplies::lengthReader() {
     QFETCH(QList<QByteArray>, pieces);
     QFETCH(QString, expected);
     QFETCH(qint64, length);
-    AnnouncedLengthReader reader;
+    QFETCH(QByteArray, body);
+    HttpReplyReader reader;
     QByteArray reply;
     QList<Step> seen;
     for (const QByteArray &piece : pieces) {
@@ -90,13 +130,16 @@ void TestVendorReplies::lengthReader() {
     }
     QCOMPARE(steps(seen), expected);
     QCOMPARE(reader.AnnouncedLength(), length);
+    if (seen.last() == Step::Complete)
+        QCOMPARE(reader.Body(reply), body);
+    QCOMPARE(reader.Problem().isEmpty(), seen.last() != Step::Refuse);
 }
 
 void TestVendorReplies::lengthReaderLimit_data() {
     QTest::addColumn<qint64>("announced");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("at the limit") << AnnouncedLengthReader::MaxBodyLength << false;
-    QTest::newRow("one above") << AnnouncedLengthReader::MaxBodyLength + 1 << true;
+    QTest::newRow("at the limit") << HttpReplyReader::MaxBodyLength << false;
+    QTest::newRow("one above") << HttpReplyReader::MaxBodyLength + 1 << true;
     QTest::newRow("above 16 bits") << qint64(40000) << false;
     QTest::newRow("beyond 64 bits") << qint64(-1) << true; // written as 30 nines below
 }
@@ -105,36 +148,32 @@ void TestVendorReplies::lengthReaderLimit() {
     QFETCH(qint64, announced);
     QFETCH(bool, refused);
     const QByteArray number = announced < 0 ? QByteArray(30, '9') : QByteArray::number(announced);
-    AnnouncedLengthReader reader;
+    HttpReplyReader reader;
     const Step step = reader.Advance("HTTP/1.1 200 OK\r\nContent-Length: " + number + "\r\n\r\n");
     QCOMPARE(step == Step::Refuse, refused);
     if (!refused)
         QCOMPARE(reader.AnnouncedLength(), announced);
 }
 
-void TestVendorReplies::replyBody_data() {
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<bool>("hasBody");
-    QTest::addColumn<QByteArray>("body");
-    QTest::newRow("CR LF body") << QByteArray("HTTP/1.1 200 OK\r\n\r\n#3\r\na\tb\r\n") << true
-                                << QByteArray("#3\r\na\tb\r\n");
-    QTest::newRow("bare LF body gets CR LF")
-        << QByteArray("HTTP/1.1 200 OK\r\n\r\n#3\na\tb\n") << true << QByteArray("#3\r\na\tb\r\n");
-    QTest::newRow("blanks around the reply dropped")
-        << QByteArray("  HTTP/1.1 200 OK\r\n\r\nx  ") << true << QByteArray("x");
-    QTest::newRow("no empty line: no body")
-        << QByteArray("HTTP/1.1 200 OK\r\nX: y\r\n") << false << QByteArray();
-    QTest::newRow("empty body") << QByteArray("HTTP/1.1 200 OK\r\n\r\n") << true << QByteArray();
-}
+void TestVendorReplies::headerBounds() {
+    // A header that never ends is refused once it passes the limit, not kept growing.
+    HttpReplyReader reader;
+    QByteArray reply = "HTTP/1.1 200 OK\r\n";
+    Step step = reader.Advance(reply);
+    while (step == Step::Wait && reply.size() <= HttpReplyReader::MaxHeaderSize + 100) {
+        reply += "X-Filler: " + QByteArray(90, 'a') + "\r\n";
+        step = reader.Advance(reply);
+    }
+    QCOMPARE(step, Step::Refuse);
+    QVERIFY(reply.size() <= HttpReplyReader::MaxHeaderSize + 200);
 
-void TestVendorReplies::replyBody() {
-    QFETCH(QByteArray, reply);
-    QFETCH(bool, hasBody);
-    QFETCH(QByteArray, body);
-    const std::optional<QByteArray> got = ReplyBody(reply);
-    QCOMPARE(got.has_value(), hasBody);
-    if (hasBody)
-        QCOMPARE(*got, body);
+    // A reply the server ends early says what was missing.
+    HttpReplyReader cut;
+    QCOMPARE(cut.Advance("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhalf"), Step::Wait);
+    QCOMPARE(cut.ProblemAtClose(), QStringLiteral("the reply ended before its announced length"));
+    HttpReplyReader early;
+    QCOMPARE(early.Advance("HTTP/1.1 200 OK\r\n"), Step::Wait);
+    QCOMPARE(early.ProblemAtClose(), QStringLiteral("the reply ended before its header was whole"));
 }
 
 void TestVendorReplies::fileTextOfBody_data() {
@@ -142,6 +181,7 @@ void TestVendorReplies::fileTextOfBody_data() {
     QTest::addColumn<QByteArray>("written");
     QTest::newRow("ends in a line break: unchanged")
         << QByteArray("#3\r\na\r\n") << QByteArray("#3\r\na\r\n");
+    QTest::newRow("bare LF body gets CR LF") << QByteArray("#3\na\tb\n") << QByteArray("#3\r\na\tb\r\n");
     QTest::newRow("last two characters replaced") << QByteArray("#3\r\nab") << QByteArray("#3\r\n\r\n");
     QTest::newRow("empty") << QByteArray() << QByteArray("\r\n");
 }
