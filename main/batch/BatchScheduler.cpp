@@ -25,7 +25,9 @@ void BatchScheduler::Add(qint32 row, const QString &serverName, const QString &s
     Row &info = m_rows[row];
     info = Row{serverName, second, false, 0};
     Server &own = server(serverName);
-    m_primaries.insert(serverName);
+    m_known.insert(serverName);
+    if (!second.isEmpty())
+        m_known.insert(second);
     if (own.givenUp) {
         // A row added after its server was given up goes straight to its second.
         if (!second.isEmpty()) {
@@ -195,7 +197,7 @@ BatchScheduler::Report BatchScheduler::Record(qint32 row, Outcome outcome, TimeP
         if (!m_anyAnswer && outcome != Outcome::Failed) {
             m_failedToConnect.insert(name);
             const int needed =
-                std::min<int>(m_limits.networkDownAfter, int(std::max<size_t>(m_primaries.size(), 1)));
+                std::min<int>(m_limits.networkDownAfter, int(std::max<size_t>(m_known.size(), 1)));
             if (int(m_failedToConnect.size()) >= needed) {
                 report.networkDown = true;
                 return report;

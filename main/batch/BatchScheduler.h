@@ -128,6 +128,6 @@ private:
     int m_inFlight = 0;
     int m_queued = 0;
     bool m_anyAnswer = false;
-    std::set<QString> m_primaries;       // servers rows were added to
+    std::set<QString> m_known;           // servers rows may be asked at
     std::set<QString> m_failedToConnect; // before any answer
 };

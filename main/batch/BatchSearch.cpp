@@ -538,8 +538,12 @@ void BatchSearch::finishExchange(int index, Outcome outcome, const RowResult &re
         writeResult(position, result, index);
     else
         holdBack(position, result.reason, report);
+    // A server given up takes its waiting rows along: for the same reason when its
+    // name cannot be found, else as not answering.
+    const QString abandonReason =
+        outcome == Outcome::NameNotFound ? result.reason : QStringLiteral("server not answering");
     for (const qint32 abandoned : report.abandoned)
-        writeResult(abandoned, RowResult::Error(QStringLiteral("server not answering"), displayServer(server)));
+        writeResult(abandoned, RowResult::Error(abandonReason, displayServer(server)));
     pump();
 }
 

@@ -131,6 +131,7 @@ void IpLookup::startLookup() {
     // Last: a connect that fails at once reports through sckIPWhois_Error, which
     // ends the lookup; nothing may follow it here.
     watchSilence();
+    m_watch.Begin(m_exchangeLimitMs);
     sckIPWhois.Connect(ServerFor(m_state.registry), m_port);
 }
 
@@ -150,8 +151,8 @@ void IpLookup::sckIPWhois_DataArrival(qint64) {
 }
 
 void IpLookup::watchSilence() {
-    if (m_idleTimeoutMs > 0)
-        m_silence.start(m_idleTimeoutMs);
+    if (const int wait = m_watch.NextWait(m_idleTimeoutMs); wait >= 0)
+        m_silence.start(wait);
 }
 
 void IpLookup::idleTimeout() {
@@ -207,6 +208,7 @@ void IpLookup::redirectTo(Registry registry) {
     watchSilence();
     // Last, as in startLookup: a connect that fails at once ends the lookup
     // through sckIPWhois_Error with its message, so the tab never stays busy.
+    m_watch.Begin(m_exchangeLimitMs);
     sckIPWhois.Connect(ServerFor(int(registry)), m_port);
 }
 

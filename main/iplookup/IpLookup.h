@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/common/ExchangeWatch.h"
 #include "main/common/ServerSettings.h"
 #include "main/common/SharedState.h"
 #include "main/iplookup/IpAnswerRules.h"
@@ -75,6 +76,8 @@ public:
     // socket error message for a timed-out connection; 0 waits for ever.
     void SetIdleTimeout(int milliseconds) { m_idleTimeoutMs = milliseconds; }
     int IdleTimeout() const { return m_idleTimeoutMs; }
+    // No exchange lasts longer than this, however slowly its server drips; 0: no limit.
+    void SetExchangeLimit(int milliseconds) { m_exchangeLimitMs = milliseconds; }
     // Where the notice of a pointer back to a registry already asked goes (may be null).
     void SetStatusLog(StatusLog *log) { m_log = log; }
 
@@ -135,6 +138,8 @@ private:
     std::function<void()> m_selectTab;
     quint16 m_port = ServerSettings::WhoisPort;
     int m_idleTimeoutMs = 60000;
+    int m_exchangeLimitMs = ExchangeWatch::DefaultWholeMs;
+    ExchangeWatch m_watch;
     StatusLog *m_log = nullptr;
     QTimer m_silence;
     QList<Registry> m_asked;     // the registries asked in this lookup, in order

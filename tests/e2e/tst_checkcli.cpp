@@ -73,6 +73,8 @@ private slots:
     void usageErrors();
     void errorRowsAndExitStatus();
     void rowsPrintedInOrderAsTheyAreDone();
+    void storedResultsAreNeverPrintedAsJudged_data();
+    void storedResultsAreNeverPrintedAsJudged();
 
 private:
     QStringList base() const {
@@ -376,6 +378,37 @@ void TestCheckCli::rowsPrintedInOrderAsTheyAreDone() {
     QCOMPARE(out, QByteArray("a.de\tNo\nquiet.de\tError\nb.de\tNo\n"));
     QCOMPARE(cli.exitCode(), 1);
     QCOMPARE(cli.readAllStandardError(), QByteArray("The search had not ended after 3 s and was stopped.\n"));
+}
+
+// A row read from a search file that this run did not judge prints "Error" with
+// "not searched", never the result the file stored for it, in every format.
+void TestCheckCli::storedResultsAreNeverPrintedAsJudged_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("tsv") << "tsv"
+                         << "a.de\tNo\nquiet.de\tError\n";
+    QTest::newRow("csv") << "csv"
+                         << "name,available,server\r\na.de,no,whois.denic.de\r\nquiet.de,error,\r\n";
+    QTest::newRow("json") << "json"
+                          << "{\"name\":\"a.de\",\"available\":\"no\",\"server\":\"whois.denic.de\",\"error\":null}\n"
+                             "{\"name\":\"quiet.de\",\"available\":\"error\",\"server\":null,\"error\":\"not "
+                             "searched\"}\n";
+}
+
+void TestCheckCli::storedResultsAreNeverPrintedAsJudged() {
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    m_denic->SetAnswer("quiet.de", FakeWhoisServer::Silent());
+    const QString file = m_dir->filePath(QStringLiteral("stored.tl"));
+    QFile stored(file);
+    QVERIFY(stored.open(QIODevice::WriteOnly));
+    stored.write("a.de\r\nYes\r\n\r\nquiet.de\r\nYes\r\n");
+    stored.close();
+    const Run run = runCli(base() << "--in" << file << "--timeout"
+                                  << "1"
+                                  << "--format" << format);
+    QCOMPARE(run.out, expected);
+    QCOMPARE(run.exitCode, 1);
 }
 
 QTEST_GUILESS_MAIN(TestCheckCli)

@@ -34,6 +34,7 @@ private slots:
     void hugeAnswerEndsWithMessage();
     void silentServerEndsWithMessage_data();
     void silentServerEndsWithMessage();
+    void drippingServerEndsWithMessage();
 };
 
 namespace {
@@ -491,6 +492,25 @@ void TestIpLookupE2e::silentServerEndsWithMessage() {
     checkIdle(h);
     QTRY_COMPARE(arin->OpenConnections(), 0);
     QTRY_COMPARE(ripe->OpenConnections(), 0);
+}
+
+// A server that sends a byte now and then is never silent for long, yet the whole
+// exchange has a limit: the lookup ends with the timed-out message.
+void TestIpLookupE2e::drippingServerEndsWithMessage() {
+    FakeWhoisServer::Answer drip;
+    drip.text = QByteArray(1000, '%');
+    drip.pieceSize = 1;
+    drip.pieceDelayMs = 100;
+    arin->SetDefaultAnswer(drip);
+    Harness h;
+    h.engine.SetIdleTimeout(300);
+    h.engine.SetExchangeLimit(800);
+    h.Search(QStringLiteral("130.66.76.222"));
+    QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 5000);
+    QCOMPARE(h.prompter.Texts(),
+             QStringList{QStringLiteral("The following Winsock error occurred: Connection timed out")});
+    checkIdle(h);
+    QTRY_COMPARE(arin->OpenConnections(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestIpLookupE2e)

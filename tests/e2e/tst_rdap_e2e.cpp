@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +77,7 @@ private slots:
     void initTestCase();
     void batchChecksOverRdap();
     void useRdapSetting();
+    void deadPort43ServerSendsItsRowsToRdap();
     void lookupFollowsRegistrarLink();
     void lookupWithoutVerdict();
     void cliWhoisAndCheck();
@@ -128,6 +130,7 @@ void TestRdapE2e::initTestCase() {
     m_registryAnswer = registryAnswer();
     const QString registryRoot = d + "/registry";
     QVERIFY(writeFile(registryRoot + "/rdap/domain/taken.info", m_registryAnswer));
+    QVERIFY(writeFile(registryRoot + "/rdap/domain/taken.xyz", m_registryAnswer));
     // A slow answer: long enough that the throttled body outlasts the time limit.
     QVERIFY(writeFile(registryRoot + "/rdap/domain/slow.info", m_registryAnswer.repeated(8)));
     QVERIFY(writeFile(registryRoot + "/rdap/domain/huge.info", QByteArray(3 * 1024 * 1024, ' ')));
@@ -256,6 +259,22 @@ void TestRdapE2e::batchChecksOverRdap() {
     // Error rows stay unsearched: the next run asks them again.
     QVERIFY(!kit.search.Model().Row(2).Searched());
     QVERIFY(kit.search.Model().Row(0).Searched());
+}
+
+// xyz's port-43 server cannot be found here: the server is given up at its first
+// failure, and its rows are judged by the extension's RDAP service instead.
+void TestRdapE2e::deadPort43ServerSendsItsRowsToRdap() {
+    BatchKit kit(table());
+    QCOMPARE(runBatch(kit, {"free.xyz", "taken.xyz", "other.xyz"}), (QStringList{"Yes", "No", "Yes"}));
+    QVERIFY(kit.prompter.Messages().isEmpty());
+    for (qint32 row = 0; row < 3; ++row) {
+        QCOMPARE(kit.search.Model().Row(row).result.way, RowResult::Way::Rdap);
+        QVERIFY(kit.search.Model().Row(row).Searched());
+    }
+    const QStringList log = kit.LogTexts();
+    QVERIFY2(!log.filter(QRegularExpression("^Giving up whois.nic.xyz: server not answering")).isEmpty(),
+             qPrintable(log.join('\n')));
+    QVERIFY(log.contains("taken.xyz judged by RDAP: No"));
 }
 
 void TestRdapE2e::useRdapSetting() {

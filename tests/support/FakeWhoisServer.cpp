@@ -12,6 +12,7 @@
 
 FakeWhoisServer::FakeWhoisServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this)) {
     connect(m_server, &QTcpServer::newConnection, this, &FakeWhoisServer::onNewConnection);
+    m_clock.start();
 }
 
 FakeWhoisServer::~FakeWhoisServer() = default;
@@ -75,6 +76,14 @@ void endConnection(QTcpSocket *socket, const FakeWhoisServer::Answer &reply) {
 
 void FakeWhoisServer::onNewConnection() {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        if (m_limits.maxOpen > 0 && m_open >= m_limits.maxOpen) {
+            // Past the cap: reset at once, without counting it as served.
+            ++m_capResets;
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            Answer reset = ResetAtOnce();
+            endConnection(socket, reset);
+            continue;
+        }
         const int index = m_connectionCount++;
         m_received.append(QByteArray());
         ++m_open;
@@ -129,7 +138,31 @@ void writeFrom(QPointer<QTcpSocket> socket, const FakeWhoisServer::Answer &reply
 
 } // namespace
 
+// Whether the quota lets one more query through now; when not, the refusal's text.
+bool FakeWhoisServer::quotaAllows(QByteArray *refusal) {
+    if (m_limits.quota <= 0)
+        return true;
+    const qint64 now = m_clock.elapsed();
+    while (!m_answeredAt.isEmpty() && m_answeredAt.first() <= now - m_limits.quotaWindowMs)
+        m_answeredAt.removeFirst();
+    if (m_answeredAt.size() < m_limits.quota) {
+        m_answeredAt.append(now);
+        return true;
+    }
+    const double refill = double(m_answeredAt.first() + m_limits.quotaWindowMs - now) / 1000.0;
+    *refusal = m_limits.refusal;
+    refusal->replace("%1", QByteArray::number(refill, 'f', 3));
+    return false;
+}
+
 void FakeWhoisServer::answer(QTcpSocket *socket, const QByteArray &query) {
+    if (QByteArray refusal; !quotaAllows(&refusal)) {
+        ++m_quotaRefusals;
+        Answer refused;
+        refused.text = refusal;
+        writeFrom(QPointer<QTcpSocket>(socket), refused, 0);
+        return;
+    }
     const Answer reply = m_answers.value(query, m_default);
     if (reply.endAtConnect) { // the query came before this connection could be ended
         endConnection(socket, reply);

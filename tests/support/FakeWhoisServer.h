@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -32,6 +33,17 @@ public:
         bool endAtConnect = false;
     };
 
+    // Limits as registries enforce them on every client: a cap on connections at
+    // once (a connection past it is reset at once), and a quota of queries per
+    // window, past which the server answers its refusal ("%1" in it becomes the
+    // seconds until the quota refills) or, with no refusal, closes without a byte.
+    struct Limits {
+        int maxOpen = 0; // 0: no cap
+        int quota = 0;   // 0: no quota
+        int quotaWindowMs = 1000;
+        QByteArray refusal;
+    };
+
     explicit FakeWhoisServer(QObject *parent = nullptr);
 
     // Answers that serve hostile tests: silent for ever, closed at once, reset at
@@ -50,6 +62,10 @@ public:
     // answer serves every other query.
     void SetAnswer(const QByteArray &query, Answer answer) { m_answers.insert(query, std::move(answer)); }
     void SetDefaultAnswer(Answer answer) { m_default = std::move(answer); }
+    void SetLimits(const Limits &limits) { m_limits = limits; }
+    // Connections reset for the cap, and queries refused for the quota.
+    int CapResets() const { return m_capResets; }
+    int QuotaRefusals() const { return m_quotaRefusals; }
 
     // Queries in arrival order, without their CR LF.
     const QList<QByteArray> &Queries() const { return m_queries; }
@@ -67,6 +83,7 @@ signals:
 private:
     void onNewConnection();
     void answer(QTcpSocket *socket, const QByteArray &query);
+    bool quotaAllows(QByteArray *refusal);
 
     QTcpServer *m_server;
     QHash<QByteArray, Answer> m_answers;
@@ -76,4 +93,9 @@ private:
     int m_connectionCount = 0;
     int m_open = 0;
     int m_maxOpen = 0;
+    Limits m_limits;
+    QList<qint64> m_answeredAt; // ms on m_clock, within the quota window
+    QElapsedTimer m_clock;
+    int m_capResets = 0;
+    int m_quotaRefusals = 0;
 };

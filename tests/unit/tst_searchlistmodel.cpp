@@ -46,6 +46,7 @@ private slots:
     void resultTouchesOneRow();
     void positionOutOfRange();
     void columnsAndFlags();
+    void waitingRowShowsWhyAndKeepsItsText();
 };
 
 void TestSearchListModel::sorting_data() {
@@ -189,6 +190,32 @@ void TestSearchListModel::columnsAndFlags() {
     QCOMPARE(model.data(model.index(0, 2), Qt::DisplayRole).toString(), "000000001");
     QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
     QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
+}
+
+// A row held back for a paused server reads "Waiting" with the reason as its tool
+// tip, while the text that a search file would save stays its own; its result ends
+// the wait.
+void TestSearchListModel::waitingRowShowsWhyAndKeepsItsText() {
+    SearchListModel model;
+    SearchRow row;
+    row.text = QStringLiteral("x.uk");
+    model.AddRows({row}, true);
+    const QModelIndex cell = model.index(0, SearchListModel::ColumnAvailable);
+    const QString note = QStringLiteral("Waiting: the quota is spent. Asked again at 12:00:01.");
+    model.SetWaiting(0, note);
+    QCOMPARE(cell.data(Qt::DisplayRole).toString(), "Waiting");
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), note);
+    QCOMPARE(model.Row(0).available, QString());
+
+    model.SetResult(0, RowResult::Taken(QStringLiteral("whois.nic.uk"), RowResult::Way::Port43));
+    QCOMPARE(cell.data(Qt::DisplayRole).toString(), "No");
+    QCOMPARE(cell.data(Qt::ToolTipRole), QVariant());
+    QCOMPARE(model.Row(0).result.server, "whois.nic.uk");
+    QCOMPARE(model.Row(0).result.WayText(), "port 43");
+
+    model.SetResult(0, RowResult::Error(QStringLiteral("server not answering")));
+    QCOMPARE(cell.data(Qt::DisplayRole).toString(), "Error");
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), "server not answering");
 }
 
 QTEST_GUILESS_MAIN(TestSearchListModel)
