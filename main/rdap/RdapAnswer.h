@@ -50,6 +50,9 @@ struct RdapError {
 
 RdapDomain ReadRdapDomain(const QByteArray &json);
 std::optional<RdapError> ReadRdapError(const QByteArray &json);
+// Whether a body is empty (blanks only) or a JSON object, the two forms an RDAP
+// server's error answer takes.
+bool BodyIsBlankOrJson(const QByteArray &body);
 
 // The answer as "Field: value" lines with CR LF line ends, in the order and with the
 // labels a registry's WHOIS answer uses. A registrar's answer, when given, follows

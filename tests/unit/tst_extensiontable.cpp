@@ -158,7 +158,8 @@ void TestExtensionTable::judge_data() {
     QTest::newRow("marker absent") << QByteArray("Status: connect") << "Status: free" << false;
     QTest::newRow("inverted, text present") << QByteArray("Status: active") << "!Status: active" << false;
     QTest::newRow("inverted, text absent") << QByteArray("nothing here") << "!Status: active" << true;
-    QTest::newRow("empty marker: always free") << QByteArray("anything") << "" << true;
+    // An entry without a proven marker: its answers are shown, none reads free.
+    QTest::newRow("empty marker: never free") << QByteArray("anything") << "" << false;
     QTest::newRow("lone !: never free") << QByteArray("anything") << "!" << false;
     QTest::newRow("8-bit bytes compare as bytes") << QByteArray("n\xe3o encontrado") << "N\u00c3O encontrado" << true;
 }
