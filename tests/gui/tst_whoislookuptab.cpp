@@ -30,7 +30,7 @@ const QByteArray kTable = "#1\r\n"
                           "de\t127.0.0.1\tStatus: free\thttps://reg.test/%{DOMAIN}\r\n"
                           "co.uk\t127.0.0.1\tNo match for\thttps://reg.test/%{DOMAIN}\r\n"
                           "uk\t127.0.0.1\tNo match for\thttps://reg.test/%{DOMAIN}\r\n"
-                          "pt\t127.0.0.1\t!Estado / Status: ACTIVE\thttps://reg.test/%{DOMAIN}\r\n"
+                          "pt\t127.0.0.1\t!Estado / Status: ACTIVE\thttps://reg.test/%{DOMAIN}\t\tNameserver:\r\n"
                           "co.za\t127.0.0.1\tAvailable\thttps://reg.test/%{DOMAIN}\r\n"
                           "org.za\t127.0.0.1\tNo such domain\thttps://reg.test/%{DOMAIN}\r\n";
 
@@ -56,6 +56,9 @@ struct Tab {
     Tab() {
         table.LoadText(kTable);
         servers.RegistryServer = QStringLiteral("127.0.0.1");
+        // Outside a network namespace nothing may leave the machine: no RDAP second
+        // opinion for an answer without a verdict.
+        servers.UseRdap = ServerSettings::RdapUse::Never;
         shared.pointer = &pointer;
         auto *layout = new QVBoxLayout(&page);
         for (QWidget *w : {static_cast<QWidget *>(txtIn), static_cast<QWidget *>(Combo2),
@@ -367,7 +370,7 @@ void TestWhoisLookupTab::judgedByTheAskedEntrysMarker_data() {
                                      << "The domain is not registered.";
     QTest::newRow("co.za's marker in org.za's answer")
         << "example"
-        << ".org.za" << QByteArray("Available: no\n") << "Available: no\n";
+        << ".org.za" << QByteArray("Available: no\nCreated: 2001-01-01\n") << "Available: no\nCreated: 2001-01-01\n";
     QTest::newRow("co.za's own marker")
         << "example.co.za"
         << ".com" << QByteArray("Available\n") << "The domain is not registered.";
@@ -376,7 +379,14 @@ void TestWhoisLookupTab::judgedByTheAskedEntrysMarker_data() {
         << ".com" << QByteArray("example.pt no match") << "The domain is not registered.";
     QTest::newRow("! marker text present, other case")
         << "example.pt"
-        << ".com" << QByteArray("estado / status: active\n") << "estado / status: active\n";
+        << ".com" << QByteArray("estado / status: active\nnameserver: ns1.example.pt\n")
+        << "estado / status: active\nnameserver: ns1.example.pt\n";
+    // Neither the marker nor a registered line: the answer under its notice.
+    QTest::newRow("wording no rule knows")
+        << "example.de"
+        << ".com" << QByteArray("Status: gone\n")
+        << "The answer was not recognised: it shows neither that the domain is free nor that it is "
+           "registered. Here is what the server did return:\nStatus: gone\n";
     QTest::newRow("marker in another case")
         << "example.de"
         << ".com" << QByteArray("STATUS: FREE\n") << "The domain is not registered.";
