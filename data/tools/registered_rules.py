@@ -17,8 +17,9 @@ import re
 from markers import contains, decode, encode
 
 SEPARATOR = "|"
-# Record lines of gTLD and Verisign style answers, of RIPE style ones, and DENIC's.
-SHARED = ["Registrar:", "Creation Date:", "created:", "nserver:", "Name Server:", "Status: connect"]
+# Record lines of gTLD and Verisign style answers, of RIPE style ones, DENIC's, and the
+# status most registries give a registered name.
+SHARED = ["Registrar:", "Creation Date:", "created:", "nserver:", "Name Server:", "Status: connect", "Status: active"]
 
 # A line's label: "Expiry:", "Registrar<TAB>:", "[Name Server]", "Nom de domaine#".
 _LABEL = re.compile(r"^\s*(?:[a-z]\.\s*)?(\[[^\]\r\n]{3,40}\]|[^:#\r\n]{3,40}?[ \t]*[:#])")

@@ -20,10 +20,10 @@ QStringList RegisteredRuleTexts(const QString &rule) {
 const QString &SharedRegisteredRule() {
     // Each holds in captured registered answers of many registries: gTLD and
     // Verisign style ("Registrar:", "Creation Date:", "Name Server:"), RIPE style
-    // ("created:", "nserver:") and DENIC's "Status: connect". None occurs in a
-    // captured free answer.
+    // ("created:", "nserver:"), DENIC's "Status: connect" and the "Status: active"
+    // of many others. None occurs in a captured answer that is not a registered one.
     static const QString rule = QStringLiteral(
-        "Registrar:|Creation Date:|created:|nserver:|Name Server:|Status: connect");
+        "Registrar:|Creation Date:|created:|nserver:|Name Server:|Status: connect|Status: active");
     return rule;
 }
 

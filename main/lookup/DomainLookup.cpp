@@ -291,8 +291,8 @@ void DomainLookup::rdapDone(const RdapOutcome &outcome) {
     if (m_secondOpinion && outcome.verdict == RdapOutcome::Verdict::NoVerdict) {
         // Neither way gave a verdict: the WHOIS answer is shown with its notice.
         log(QStringLiteral("RDAP gave no verdict either: %1").arg(outcome.reason));
-        beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the RDAP query."), false);
-        showNoVerdict(m_unjudgedAnswer, UnrecognisedAnswerReason());
+        beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the RDAP query."), m_route.registry);
+        showNoVerdict(m_unjudgedAnswer, NoVerdictReason(m_unjudgedAnswer));
         finishAnsweredClose();
         return;
     }
@@ -304,7 +304,8 @@ void DomainLookup::rdapDone(const RdapOutcome &outcome) {
                            .arg(outcome.reason));
         return;
     }
-    beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the RDAP query."), false);
+    // The registry's lookup minds a running IP lookup for the pointer, as its close does.
+    beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the RDAP query."), m_route.registry);
     const bool free = outcome.verdict == RdapOutcome::Verdict::NotRegistered;
     setVerdict(free ? AnswerVerdict::NotRegistered : AnswerVerdict::Registered, LookupVerdict::Way::Rdap);
     if (m_secondOpinion)
@@ -354,12 +355,11 @@ void DomainLookup::showWhoisVerdict(Winsock &socket, const QString &logLine, boo
     finishAnsweredClose();
 }
 
-// An answer without a verdict is shown with a notice: a refusal as before, a wording
-// that no rule knows as not recognised.
+// An answer without a verdict is shown under the notice; the log says why.
 void DomainLookup::showNoVerdict(const QByteArray &answer, const QString &reason) {
     setVerdict(AnswerVerdict::NoVerdict, LookupVerdict::Way::None, reason);
     log(QStringLiteral("No verdict: %1").arg(reason));
-    setResult((reason == UnrecognisedAnswerReason() ? UnrecognisedAnswerText() : kInvalidAnswerText) + answer);
+    setResult(kInvalidAnswerText + answer);
 }
 
 void DomainLookup::setRdapJson(const QByteArray &json) {

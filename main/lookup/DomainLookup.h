@@ -131,14 +131,11 @@ public:
     QString QuerySent() const { return QString::fromLatin1(m_fullName); }
 
     static QString NotRegisteredText() { return QStringLiteral("The domain is not registered."); }
+    // Shown before an answer without a verdict: a refusal, or a wording that neither
+    // the marker nor the registered rule reads.
     static QByteArray InvalidAnswerText() {
         return "Error searching domain. Whois information is invalid. Here is what the server did "
                "return:\r\n";
-    }
-    // Shown before an answer that neither the marker nor the registered rule reads.
-    static QByteArray UnrecognisedAnswerText() {
-        return "The answer was not recognised: it shows neither that the domain is free nor that it is "
-               "registered. Here is what the server did return:\r\n";
     }
     static QString NoRdapMessage() {
         return QStringLiteral(

@@ -21,7 +21,7 @@ inline const QByteArray kTable =
     "de\twhois.denic.de\tStatus: free\thttps://reg.test/de?d=%{DOMAIN}\r\n"
     "co.uk\twhois.nic.uk\tNo match for\thttps://reg.test/uk?d=%{DOMAIN}\r\n"
     "edu\twhois.educause.edu\tNo Match\thttps://reg.test/edu?d=%{DOMAIN}\t\tRegistrar:|Registrant:\r\n"
-    "pt\twhois.dns.pt\t!Estado / Status: ACTIVE\thttps://reg.test/pt?d=%{DOMAIN}\t\tNameserver:\r\n"
+    "pt\twhois.dns.pt\t!Estado / Status: ACTIVE\thttps://reg.test/pt?d=%{DOMAIN}\r\n"
     // A server without a proven free marker: looked up, never read free.
     "at\twhois.nic.at\t\thttps://reg.test/at?d=%{DOMAIN}\t\tnserver:\r\n";
 
@@ -50,13 +50,6 @@ inline QByteArray Fixture(const QString &name) {
 
 inline QByteArray ErrorText(const QByteArray &answer) {
     return "Error searching domain. Whois information is invalid. Here is what the server did return:\r\n" +
-           ExpandLineFeeds(answer);
-}
-
-// An answer that neither the marker nor the registered rule reads, as the box shows it.
-inline QByteArray NotRecognisedText(const QByteArray &answer) {
-    return "The answer was not recognised: it shows neither that the domain is free nor that it is registered. "
-           "Here is what the server did return:\r\n" +
            ExpandLineFeeds(answer);
 }
 
@@ -118,7 +111,7 @@ inline void AddCases() {
     QTest::newRow("lookup only: a free answer is shown, not read")
         << "u34jedzcq"
         << ".at" << Serves{{kNicAt, "u34jedzcq.at", "whois/whois.nic.at/at/available.txt"}}
-        << NotRecognisedText(Fixture("whois/whois.nic.at/at/available.txt")) << QString();
+        << ErrorText(Fixture("whois/whois.nic.at/at/available.txt")) << QString();
     QTest::newRow("marker found: not registered")
         << "likexian-have-no-money-to-register.de"
         << ".com"

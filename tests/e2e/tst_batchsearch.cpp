@@ -239,7 +239,7 @@ void TestBatchSearch::verdicts_data() {
         << "No";
     QTest::newRow("longest extension") << "x.org.za" << QByteArray("No such domain.\r\n") << "orgza"
                                        << "Yes";
-    QTest::newRow("its own marker") << "y.org.za" << QByteArray("Available\r\n") << "orgza"
+    QTest::newRow("its own marker") << "y.org.za" << QByteArray("Available: no\r\nCreated: 2001-01-01\r\n") << "orgza"
                                     << "No";
     QTest::newRow("co.za") << "x.co.za" << QByteArray("Available\r\n") << "coza"
                            << "Yes";

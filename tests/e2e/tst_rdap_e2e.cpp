@@ -556,7 +556,7 @@ void TestRdapE2e::secondOpinionInLookup_data() {
         << "taken" << ".xyz" << QByteArray("Domain Name: TAKEN.XYZ\nCreation Date: 2014-06-02\n") << 1
         << "registered" << "port 43" << QByteArray("Domain Name: TAKEN.XYZ\r\n") << "";
     QTest::newRow("com, changed wording, UseRdap 0")
-        << "free" << ".com" << kChangedWording << 0 << "" << "" << DomainLookup::UnrecognisedAnswerText() + kChangedWording.trimmed() + "\r\n"
+        << "free" << ".com" << kChangedWording << 0 << "" << "" << DomainLookup::InvalidAnswerText() + kChangedWording.trimmed() + "\r\n"
         << "";
 }
 

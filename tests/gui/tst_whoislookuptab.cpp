@@ -30,7 +30,7 @@ const QByteArray kTable = "#1\r\n"
                           "de\t127.0.0.1\tStatus: free\thttps://reg.test/%{DOMAIN}\r\n"
                           "co.uk\t127.0.0.1\tNo match for\thttps://reg.test/%{DOMAIN}\r\n"
                           "uk\t127.0.0.1\tNo match for\thttps://reg.test/%{DOMAIN}\r\n"
-                          "pt\t127.0.0.1\t!Estado / Status: ACTIVE\thttps://reg.test/%{DOMAIN}\t\tNameserver:\r\n"
+                          "pt\t127.0.0.1\t!Estado / Status: ACTIVE\thttps://reg.test/%{DOMAIN}\r\n"
                           "co.za\t127.0.0.1\tAvailable\thttps://reg.test/%{DOMAIN}\r\n"
                           "org.za\t127.0.0.1\tNo such domain\thttps://reg.test/%{DOMAIN}\r\n";
 
@@ -379,14 +379,13 @@ void TestWhoisLookupTab::judgedByTheAskedEntrysMarker_data() {
         << ".com" << QByteArray("example.pt no match") << "The domain is not registered.";
     QTest::newRow("! marker text present, other case")
         << "example.pt"
-        << ".com" << QByteArray("estado / status: active\nnameserver: ns1.example.pt\n")
-        << "estado / status: active\nnameserver: ns1.example.pt\n";
+        << ".com" << QByteArray("estado / status: active\n") << "estado / status: active\n";
     // Neither the marker nor a registered line: the answer under its notice.
     QTest::newRow("wording no rule knows")
         << "example.de"
         << ".com" << QByteArray("Status: gone\n")
-        << "The answer was not recognised: it shows neither that the domain is free nor that it is "
-           "registered. Here is what the server did return:\nStatus: gone\n";
+        << "Error searching domain. Whois information is invalid. Here is what the server did return:\n"
+           "Status: gone\n";
     QTest::newRow("marker in another case")
         << "example.de"
         << ".com" << QByteArray("STATUS: FREE\n") << "The domain is not registered.";
