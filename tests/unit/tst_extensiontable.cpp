@@ -20,6 +20,7 @@ private slots:
     void longestSuffixMatch();
     void judge_data();
     void judge();
+    void registeredRuleField();
 };
 
 void TestExtensionTable::versionLine_data() {
@@ -168,6 +169,27 @@ void TestExtensionTable::judge() {
     QFETCH(QByteArray, answer);
     QFETCH(QString, marker);
     QTEST(AnswerSaysNotRegistered(answer, marker), "notRegistered");
+}
+
+// Field 5 is the registered rule, its backslash-t a TAB as in a marker; a line
+// without it, or with it empty, gets the shared rule.
+void TestExtensionTable::registeredRuleField() {
+    ExtensionTable table;
+    const auto loaded = table.LoadText("#6\r\n"
+                                       "tn\twhois.ati.tn\tNO OBJECT\thttp://a.tn/\t\tRegistrar\\t:|Acivated\r\n"
+                                       "de\twhois.denic.de\tStatus: free\thttp://a.de/\r\n"
+                                       "at\twhois.nic.at\t\thttp://a.at/\thttps://rdap.nic.at/\t\r\n");
+    QVERIFY(loaded.problems.isEmpty());
+    QCOMPARE(table.Find("tn")->RegisteredRule(), QStringLiteral("Registrar\t:|Acivated"));
+    QCOMPARE(RegisteredRuleTexts(table.Find("tn")->RegisteredRule()),
+             (QStringList{QStringLiteral("Registrar\t:"), QStringLiteral("Acivated")}));
+    QCOMPARE(table.Find("tn")->RdapBase(), QString());
+    QCOMPARE(table.Find("de")->RegisteredRule(), SharedRegisteredRule());
+    QCOMPARE(table.Find("at")->RegisteredRule(), SharedRegisteredRule());
+    QCOMPARE(table.Find("at")->RdapBase(), QStringLiteral("https://rdap.nic.at/"));
+    QVERIFY(table.Find("at")->HasWhoisServer());
+    QVERIFY(AnswerShowsRegistered("Registrar\t: 3S Global Net\r\n", table.Find("tn")->RegisteredRule()));
+    QVERIFY(!AnswerShowsRegistered("Registrar : 3S Global Net\r\n", table.Find("tn")->RegisteredRule()));
 }
 
 QTEST_GUILESS_MAIN(TestExtensionTable)
