@@ -71,7 +71,8 @@ Rules, in the order they are applied to every extension:
   8. Registered rule: field 5 of every port-43 entry, the texts that show a
      name registered (registered_rules.py): the shared rule, with labels of
      the entry's own registered answers added where those lack it; a label is
-     taken only when no captured answer that is not a registered one holds it.
+     taken only when no captured answer holds it that is neither a registered
+     one nor one for a reserved name (which cannot be registered either).
      A registered answer that no label reads is not kept as evidence (it is
      named in COVERAGE.md), so check_table.py proves every kept one.
 
@@ -516,8 +517,9 @@ class Builder:
     def add_registered_rules(self):
         """Field 5 of every port-43 entry (rule 8). Registered answers that no rule
         reads leave the entry's evidence and are kept in self.unread."""
+        # A reserved name cannot be registered either: its answer may read taken.
         others = [self.facts.read_answer(r).decode("latin-1") for r in self.facts.corpus
-                  if r["kind"] != "registered" and r["tld"] not in ("_ip", "_registrar")]
+                  if r["kind"] not in ("registered", "reserved") and r["tld"] not in ("_ip", "_registrar")]
         self.unread = {}
         for e in self.entries.values():
             registered = [a for a in e["info"]["answers"] if a["kind"] == "registered"]
@@ -883,7 +885,8 @@ def write_judgement(w, builder, entries):
     w(f"| Looked up only: the answer is shown, no verdict (no marker, no RDAP) | {neither} | "
       f"{pct(neither, looked_up)} |")
     w("")
-    w(f"Registered rules: {sum(e.get('rule', '').count('|') > 5 for e in entries)} entries add labels "
+    w(f"Registered rules: {sum(len(e.get('rule', '').split('|')) > len(SHARED_RULE) for e in entries)} entries "
+      "add labels "
       "of their own server's registered answers to the shared rule "
       f"(`{encode_rule(SHARED_RULE)}`).")
     unread = getattr(builder, "unread", {})

@@ -21,8 +21,10 @@ SEPARATOR = "|"
 # status most registries give a registered name.
 SHARED = ["Registrar:", "Creation Date:", "created:", "nserver:", "Name Server:", "Status: connect", "Status: active"]
 
-# A line's label: "Expiry:", "Registrar<TAB>:", "[Name Server]", "Nom de domaine#".
+# A line's label: "Expiry:", "Registrar<TAB>:", "[Name Server]", "Nom de domaine#", or a
+# single word set off from its value by blanks ("dns_name        ns1.example.sk").
 _LABEL = re.compile(r"^\s*(?:[a-z]\.\s*)?(\[[^\]\r\n]{3,40}\]|[^:#\r\n]{3,40}?[ \t]*[:#])")
+_SPACED_LABEL = re.compile(r"^([A-Za-z][A-Za-z0-9_.-]{2,30})[ \t]{2,}\S")
 
 
 def encode_rule(texts):
@@ -48,7 +50,7 @@ def line_labels(answer):
     """The labels of an answer's record lines, in order, each once."""
     labels = []
     for line in answer.splitlines():
-        m = _LABEL.match(line)
+        m = _LABEL.match(line) or _SPACED_LABEL.match(line)
         if not m:
             continue
         label = m.group(1).strip(" ")
