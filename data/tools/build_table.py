@@ -895,6 +895,9 @@ def write_judgement(w, builder, entries):
           "not kept as evidence: " + ", ".join(f"`{p}` ({a['date']})" for p, a in sorted(unread.items())) + ".")
     w("")
     if lookup:
+        w("Caution for readers that predate two-sided verdicts: they take an empty marker as found in "
+          "every answer, so to them every name under a lookup-only extension reads free.")
+        w("")
         w("Entries listed without a marker (lookup only), by the reason no marker is proven; an entry "
           "marked (R) is judged by RDAP:")
         w("")
