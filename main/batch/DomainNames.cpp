@@ -35,6 +35,10 @@ bool ServerChoice::HasFreeMarker() const {
     return !text.isEmpty();
 }
 
+QString ServerChoice::MissingRuleReason() const {
+    return HasFreeMarker() ? QString() : QStringLiteral("no verdict rule for .%1").arg(extension);
+}
+
 namespace {
 
 // The RDAP part of the route: RDAP in place of port 43 when UseRdap says so (always,

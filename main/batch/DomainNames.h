@@ -44,6 +44,9 @@ struct ServerChoice {
 
     // Whether a port-43 answer can read "not registered" at all.
     bool HasFreeMarker() const;
+    // Why a port-43 answer that gives no verdict cannot be judged without RDAP: "no
+    // verdict rule for .at" for an extension without a free marker; else empty.
+    QString MissingRuleReason() const;
 };
 
 // Server, marker and registered rule for a name that has a "." (com and net go to

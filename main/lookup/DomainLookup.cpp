@@ -333,7 +333,8 @@ void DomainLookup::showWhoisVerdict(Winsock &socket, const QString &logLine, boo
         m_secondOpinion = true;
         const QString name = QString::fromLatin1(m_fullName);
         m_rdap.Start(m_route.rdapFallback, name, true);
-        log(QStringLiteral("Sent RDAP query %1.").arg(RdapDomainQuery(m_route.rdapFallback, name).toString()));
+        log(QStringLiteral("Sent RDAP query %1.")
+                .arg(RdapDomainQuery(m_route.rdapFallback, name).toString()));
         m_path = Path::Rdap;
         emit StateChanged();
         return;

@@ -160,8 +160,9 @@ void TestBatchSearch::handOutAndRefill() {
     // Rows 3 and 4 answer first, so the first two Close events find rows 8 and 9.
     const QList<int> delays{0, 40, 400, 400, 400, 150, 150};
     for (int i = 3; i <= 9; ++i)
-        servers.registry.SetAnswer(QStringLiteral("row%1.com").arg(i).toLatin1(),
-                                   answer("Domain Name: TAKEN\r\nRegistrar: Example Registrar\r\n", delays.at(i - 3)));
+        servers.registry.SetAnswer(
+            QStringLiteral("row%1.com").arg(i).toLatin1(),
+            answer("Domain Name: TAKEN\r\nRegistrar: Example Registrar\r\n", delays.at(i - 3)));
     const int before = int(kit.log.Lines().size());
     const qsizetype queriedBefore = servers.registry.Queries().size();
     QVERIFY(runSearch(kit));
@@ -239,7 +240,8 @@ void TestBatchSearch::verdicts_data() {
         << "No";
     QTest::newRow("longest extension") << "x.org.za" << QByteArray("No such domain.\r\n") << "orgza"
                                        << "Yes";
-    QTest::newRow("its own marker") << "y.org.za" << QByteArray("Available: no\r\nCreated: 2001-01-01\r\n") << "orgza"
+    QTest::newRow("its own marker") << "y.org.za" << QByteArray("Available: no\r\nCreated: 2001-01-01\r\n")
+                                    << "orgza"
                                     << "No";
     QTest::newRow("co.za") << "x.co.za" << QByteArray("Available\r\n") << "coza"
                            << "Yes";
@@ -334,7 +336,8 @@ void TestBatchSearch::stopAndRestartJudgeEachReplyAlone() {
 void TestBatchSearch::unresolvableHostEndsTheRun() {
     Servers servers;
     BatchKit kit(kTable);
-    servers.registry.SetAnswer("slow.com", answer("Domain Name: SLOW.COM\r\nRegistrar: Example Registrar\r\n", 5000));
+    servers.registry.SetAnswer("slow.com",
+                               answer("Domain Name: SLOW.COM\r\nRegistrar: Example Registrar\r\n", 5000));
     kit.Add(QStringLiteral("slow"), kDotCom);
     kit.Add(QStringLiteral("name.bad"), kDotCom);
     QVERIFY(runSearch(kit, 4000));
@@ -378,7 +381,8 @@ void TestBatchSearch::rowsImportedDuringTheRunAreReached() {
     Servers servers;
     BatchKit kit(kTable);
     kit.search.Model().SetSort(SearchListModel::SortByName, SearchListModel::Ascending);
-    servers.registry.SetAnswer("m.com", answer("Domain Name: M.COM\r\nRegistrar: Example Registrar\r\n", 300));
+    servers.registry.SetAnswer("m.com",
+                               answer("Domain Name: M.COM\r\nRegistrar: Example Registrar\r\n", 300));
     kit.Add(QStringLiteral("m"), kDotCom);
     kit.search.Engine().Command1_Click();
     QVERIFY(kit.shared.ListBusy);

@@ -6,8 +6,8 @@
 // breaks its 404 answers off.
 #include "main/lookup/DomainLookup.h"
 #include "tests/support/BatchTestKit.h"
-#include "tests/support/FakeWhoisServer.h"
 #include "tests/support/CliRun.h"
+#include "tests/support/FakeWhoisServer.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TestPaths.h"
 
@@ -114,8 +114,9 @@ private:
             socket->disconnectFromHost();
             return;
         }
-        socket->write("HTTP/1.1 404 Not Found\r\nContent-Type: application/rdap+json\r\nContent-Length: 200\r\n\r\n" +
-                      part);
+        socket->write(
+            "HTTP/1.1 404 Not Found\r\nContent-Type: application/rdap+json\r\nContent-Length: 200\r\n\r\n" +
+            part);
         socket->flush();
         if (path.endsWith("/dropped.cut"))
             socket->abort();
@@ -207,7 +208,8 @@ void TestRdapE2e::initTestCase() {
     m_registry->SetServerDirectives("        ssl_certificate " + (d + "/srv.crt").toUtf8() +
                                     ";\n        ssl_certificate_key " + (d + "/srv.key").toUtf8() +
                                     ";\n"
-                                    "        default_type application/rdap+json;\n" + notFoundPage +
+                                    "        default_type application/rdap+json;\n" +
+                                    notFoundPage +
                                     "        location = /rdap/domain/limited.info { return 429; }\n"
                                     "        location = /rdap/domain/broken.info { return 500 "
                                     "'{\"errorCode\":500,\"title\":\"Internal Server "
@@ -237,8 +239,10 @@ void TestRdapE2e::initTestCase() {
 
     const QString verisignRoot = d + "/verisign";
     QVERIFY(writeFile(verisignRoot + "/404.json", notFound));
-    QVERIFY(writeFile(verisignRoot + "/com/v1/domain/taken.com", verisignAnswer(m_registryAnswer, "TAKEN.COM")));
-    QVERIFY(writeFile(verisignRoot + "/net/v1/domain/taken.net", verisignAnswer(m_registryAnswer, "TAKEN.NET")));
+    QVERIFY(
+        writeFile(verisignRoot + "/com/v1/domain/taken.com", verisignAnswer(m_registryAnswer, "TAKEN.COM")));
+    QVERIFY(
+        writeFile(verisignRoot + "/net/v1/domain/taken.net", verisignAnswer(m_registryAnswer, "TAKEN.NET")));
     m_verisign = std::make_unique<NginxServer>(verisignRoot, QHostAddress("127.0.0.43"), 443);
     m_verisign->SetListenParameters("ssl");
     m_verisign->SetServerDirectives("        ssl_certificate " + (d + "/srv.crt").toUtf8() +
@@ -521,10 +525,11 @@ void TestRdapE2e::comAndNetOverRdap() {
     for (const NginxServer::Request &request : m_verisign->Requests().mid(before))
         asked.append(QString::fromLatin1(request.requestLine));
     asked.sort();
-    QCOMPARE(asked, (QStringList{"GET /com/v1/domain/free.com HTTP/1.1", "GET /com/v1/domain/free.com HTTP/1.1",
-                                 "GET /com/v1/domain/taken.com HTTP/1.1", "GET /com/v1/domain/taken.com HTTP/1.1",
-                                 "GET /net/v1/domain/free.net HTTP/1.1", "GET /net/v1/domain/free.net HTTP/1.1",
-                                 "GET /net/v1/domain/taken.net HTTP/1.1"}));
+    QCOMPARE(asked,
+             (QStringList{"GET /com/v1/domain/free.com HTTP/1.1", "GET /com/v1/domain/free.com HTTP/1.1",
+                          "GET /com/v1/domain/taken.com HTTP/1.1", "GET /com/v1/domain/taken.com HTTP/1.1",
+                          "GET /net/v1/domain/free.net HTTP/1.1", "GET /net/v1/domain/free.net HTTP/1.1",
+                          "GET /net/v1/domain/taken.net HTTP/1.1"}));
 }
 
 // A port-43 answer that neither the marker nor the registered rule reads is no
@@ -541,22 +546,29 @@ void TestRdapE2e::secondOpinionInLookup_data() {
     QTest::addColumn<QString>("rdapAsked"); // the RDAP request line, or empty
     const QByteArray free = DomainLookup::NotRegisteredText().toLatin1();
     QTest::newRow("com, changed wording, RDAP says free")
-        << "free" << ".com" << kChangedWording << 1 << "not registered" << "RDAP" << free
-        << "GET /com/v1/domain/free.com HTTP/1.1";
+        << "free"
+        << ".com" << kChangedWording << 1 << "not registered"
+        << "RDAP" << free << "GET /com/v1/domain/free.com HTTP/1.1";
     QTest::newRow("com, changed wording, RDAP says taken")
-        << "taken" << ".com" << kChangedWording << 1 << "registered" << "RDAP"
-        << QByteArray("Domain Name: TAKEN.COM\r\n") << "GET /com/v1/domain/taken.com HTTP/1.1";
+        << "taken"
+        << ".com" << kChangedWording << 1 << "registered"
+        << "RDAP" << QByteArray("Domain Name: TAKEN.COM\r\n") << "GET /com/v1/domain/taken.com HTTP/1.1";
     QTest::newRow("xyz, changed wording, RDAP says free")
-        << "free" << ".xyz" << kChangedWording << 1 << "not registered" << "RDAP" << free
-        << "GET /rdap/domain/free.xyz HTTP/1.1";
-    QTest::newRow("xyz, the marker says free") << "free" << ".xyz"
-                                               << QByteArray("DOMAIN NOT FOUND\r\n") << 1 << "not registered"
-                                               << "port 43" << free << "";
+        << "free"
+        << ".xyz" << kChangedWording << 1 << "not registered"
+        << "RDAP" << free << "GET /rdap/domain/free.xyz HTTP/1.1";
+    QTest::newRow("xyz, the marker says free")
+        << "free"
+        << ".xyz" << QByteArray("DOMAIN NOT FOUND\r\n") << 1 << "not registered"
+        << "port 43" << free << "";
     QTest::newRow("xyz, the rule says taken")
-        << "taken" << ".xyz" << QByteArray("Domain Name: TAKEN.XYZ\nCreation Date: 2014-06-02\n") << 1
-        << "registered" << "port 43" << QByteArray("Domain Name: TAKEN.XYZ\r\n") << "";
+        << "taken"
+        << ".xyz" << QByteArray("Domain Name: TAKEN.XYZ\nCreation Date: 2014-06-02\n") << 1 << "registered"
+        << "port 43" << QByteArray("Domain Name: TAKEN.XYZ\r\n") << "";
     QTest::newRow("com, changed wording, UseRdap 0")
-        << "free" << ".com" << kChangedWording << 0 << "" << "" << DomainLookup::InvalidAnswerText() + kChangedWording.trimmed() + "\r\n"
+        << "free"
+        << ".com" << kChangedWording << 0 << ""
+        << "" << DomainLookup::InvalidAnswerText() + kChangedWording.trimmed() + "\r\n"
         << "";
 }
 

@@ -370,7 +370,8 @@ void TestWhoisLookupTab::judgedByTheAskedEntrysMarker_data() {
                                      << "The domain is not registered.";
     QTest::newRow("co.za's marker in org.za's answer")
         << "example"
-        << ".org.za" << QByteArray("Available: no\nCreated: 2001-01-01\n") << "Available: no\nCreated: 2001-01-01\n";
+        << ".org.za" << QByteArray("Available: no\nCreated: 2001-01-01\n")
+        << "Available: no\nCreated: 2001-01-01\n";
     QTest::newRow("co.za's own marker")
         << "example.co.za"
         << ".com" << QByteArray("Available\n") << "The domain is not registered.";

@@ -135,15 +135,15 @@ void TestAnswerJudge::markerDecidesOtherAnswers_data() {
     QTest::newRow("plain, absent") << QByteArray("Status: connect\n") << "Status: free"
                                    << AnswerVerdict::Registered;
     // Neither side: a wording the table does not know is never read as taken.
-    QTest::newRow("plain, absent, not recognised") << QByteArray("Status: gone\n") << "Status: free"
-                                                   << AnswerVerdict::NoVerdict;
+    QTest::newRow("plain, absent, not recognised")
+        << QByteArray("Status: gone\n") << "Status: free" << AnswerVerdict::NoVerdict;
     QTest::newRow("both sides") << QByteArray("Status: free\nRegistrar: none\n") << "Status: free"
                                 << AnswerVerdict::NoVerdict;
-    QTest::newRow("no marker, registered") << QByteArray("nserver: ns1.example.at\n") << ""
-                                           << AnswerVerdict::Registered;
+    QTest::newRow("no marker, registered")
+        << QByteArray("nserver: ns1.example.at\n") << "" << AnswerVerdict::Registered;
     QTest::newRow("no marker, free") << QByteArray("% nothing found\n") << "" << AnswerVerdict::NoVerdict;
-    QTest::newRow("inverted, present")
-        << QByteArray("Status: active\nCreation Date: 2001\n") << "!Status: active" << AnswerVerdict::Registered;
+    QTest::newRow("inverted, present") << QByteArray("Status: active\nCreation Date: 2001\n")
+                                       << "!Status: active" << AnswerVerdict::Registered;
     QTest::newRow("inverted, absent")
         << QByteArray("x.pt no match\n") << "!Status: active" << AnswerVerdict::NotRegistered;
 }
@@ -166,7 +166,8 @@ void TestAnswerJudge::platformsJudgeBothSides_data() {
     ExtensionTable table;
     QVERIFY(
         table.LoadFile(QDir(TestPaths::SourceDir()).filePath(QStringLiteral("data/domains42.tlr"))).fileRead);
-    const QList<QByteArray> lines = readFile(TestPaths::Fixture(QStringLiteral("whois/INDEX.tsv"))).split('\n');
+    const QList<QByteArray> lines =
+        readFile(TestPaths::Fixture(QStringLiteral("whois/INDEX.tsv"))).split('\n');
     QSet<QString> done; // platform and kind
     for (const QByteArray &line : lines.mid(1)) {
         const QList<QByteArray> f = line.split('\t');

@@ -25,7 +25,8 @@ const QByteArray kTable =
 // without a proven marker (with and without RDAP), and RDAP alone.
 const QByteArray kRouteTable =
     "#6\r\n"
-    "ch\twhois.nic.ch\tnot have an entry\thttps://reg.test/ch\thttps://rdap.nic.ch/\tHolder of domain name:\r\n"
+    "ch\twhois.nic.ch\tnot have an entry\thttps://reg.test/ch\thttps://rdap.nic.ch/\tHolder of domain "
+    "name:\r\n"
     "at\twhois.nic.at\t\thttps://reg.test/at\thttps://rdap.nic.at/\tnserver:|Registrar\\t:\r\n"
     "lu\twhois.dns.lu\t\thttps://reg.test/lu\r\n"
     "aarp\t\t\thttps://reg.test/aarp\thttps://rdap.nic.aarp/\r\n";
@@ -134,27 +135,42 @@ void TestBatchLogic::routeForEveryWay_data() {
     QTest::addColumn<QString>("rdapBase");     // RDAP in place of port 43
     QTest::addColumn<QString>("rdapFallback"); // RDAP as the second opinion
     QTest::addColumn<bool>("freeMarker");
+    QTest::addColumn<QString>("missingRule"); // why a port-43 answer may stay unjudged
     const QString shared = SharedRegisteredRule();
     const QString com = QStringLiteral("https://rdap.verisign.com/com/v1/");
-    QTest::newRow("com, UseRdap 1") << "example.com" << 1 << "com" << "whois.verisign-grs.com" << shared << ""
-                                    << com << true;
+    QTest::newRow("com, UseRdap 1") << "example.com" << 1 << "com"
+                                    << "whois.verisign-grs.com" << shared << "" << com << true << "";
     QTest::newRow("COM in capitals, UseRdap 2")
-        << "EXAMPLE.COM" << 2 << "com" << "whois.verisign-grs.com" << shared << com << com << true;
-    QTest::newRow("net, UseRdap 2") << "example.net" << 2 << "net" << "whois.verisign-grs.com" << shared
+        << "EXAMPLE.COM" << 2 << "com"
+        << "whois.verisign-grs.com" << shared << com << com << true << "";
+    QTest::newRow("net, UseRdap 2") << "example.net" << 2 << "net"
+                                    << "whois.verisign-grs.com" << shared
                                     << "https://rdap.verisign.com/net/v1/"
-                                    << "https://rdap.verisign.com/net/v1/" << true;
-    QTest::newRow("com, UseRdap 0") << "example.com" << 0 << "com" << "whois.verisign-grs.com" << shared << ""
-                                    << "" << true;
-    QTest::newRow("own rule, UseRdap 1") << "example.ch" << 1 << "ch" << "whois.nic.ch"
-                                         << "Holder of domain name:" << "" << "https://rdap.nic.ch/" << true;
-    QTest::newRow("no marker, RDAP second") << "example.at" << 1 << "at" << "whois.nic.at"
-                                            << "nserver:|Registrar\t:" << "" << "https://rdap.nic.at/" << false;
-    QTest::newRow("no marker, UseRdap 0") << "example.at" << 0 << "at" << "whois.nic.at"
-                                          << "nserver:|Registrar\t:" << "" << "" << false;
-    QTest::newRow("no marker, no RDAP, shared rule")
-        << "example.lu" << 1 << "lu" << "whois.dns.lu" << shared << "" << "" << false;
-    QTest::newRow("RDAP alone") << "example.aarp" << 1 << "aarp" << "" << shared << "https://rdap.nic.aarp/"
-                                << "https://rdap.nic.aarp/" << false;
+                                    << "https://rdap.verisign.com/net/v1/" << true << "";
+    QTest::newRow("com, UseRdap 0") << "example.com" << 0 << "com"
+                                    << "whois.verisign-grs.com" << shared << ""
+                                    << "" << true << "";
+    QTest::newRow("own rule, UseRdap 1") << "example.ch" << 1 << "ch"
+                                         << "whois.nic.ch"
+                                         << "Holder of domain name:"
+                                         << ""
+                                         << "https://rdap.nic.ch/" << true << "";
+    QTest::newRow("no marker, RDAP second") << "example.at" << 1 << "at"
+                                            << "whois.nic.at"
+                                            << "nserver:|Registrar\t:"
+                                            << ""
+                                            << "https://rdap.nic.at/" << false << "no verdict rule for .at";
+    QTest::newRow("no marker, UseRdap 0") << "example.at" << 0 << "at"
+                                          << "whois.nic.at"
+                                          << "nserver:|Registrar\t:"
+                                          << ""
+                                          << "" << false << "no verdict rule for .at";
+    QTest::newRow("no marker, no RDAP, shared rule") << "example.lu" << 1 << "lu"
+                                                     << "whois.dns.lu" << shared << ""
+                                                     << "" << false << "no verdict rule for .lu";
+    QTest::newRow("RDAP alone") << "example.aarp" << 1 << "aarp"
+                                << "" << shared << "https://rdap.nic.aarp/"
+                                << "https://rdap.nic.aarp/" << false << "no verdict rule for .aarp";
 }
 
 void TestBatchLogic::routeForEveryWay() {
@@ -172,6 +188,7 @@ void TestBatchLogic::routeForEveryWay() {
     QTEST(choice.rdapBase, "rdapBase");
     QTEST(choice.rdapFallback, "rdapFallback");
     QTEST(choice.HasFreeMarker(), "freeMarker");
+    QTEST(choice.MissingRuleReason(), "missingRule");
     QVERIFY(choice.unreachable.isEmpty());
 }
 
@@ -182,16 +199,19 @@ void TestBatchLogic::markerScanMatchesWholeAnswer_data() {
     const QString shared = SharedRegisteredRule();
     QTest::newRow("found") << QByteArray("Domain: x.de\r\nStatus: free\r\n") << "Status: free" << shared;
     QTest::newRow("other case") << QByteArray("no match for \"x.com\".") << "No match for " << shared;
-    QTest::newRow("absent, registered") << QByteArray("Domain Name: X.COM\r\nRegistrar: R\r\n") << "No match for "
-                                        << shared;
-    QTest::newRow("absent, not recognised") << QByteArray("Domain Name: X.COM\r\n") << "No match for " << shared;
-    QTest::newRow("changed free wording") << QByteArray("%% NOT FOUND\r\n")
-                                          << "%% No entries found in the AFNIC Database." << shared;
-    QTest::newRow("inverted, present") << QByteArray("Estado / Status: ACTIVE\r\nNameserver: ns\r\n")
-                                       << "!Status: active" << "Nameserver:";
-    QTest::newRow("inverted, absent") << QByteArray("x.pt no match") << "!Status: active" << "Nameserver:";
-    QTest::newRow("marker and rule both") << QByteArray("Status: free\r\ncreated: never\r\n") << "Status: free"
-                                          << shared;
+    QTest::newRow("absent, registered")
+        << QByteArray("Domain Name: X.COM\r\nRegistrar: R\r\n") << "No match for " << shared;
+    QTest::newRow("absent, not recognised")
+        << QByteArray("Domain Name: X.COM\r\n") << "No match for " << shared;
+    QTest::newRow("changed free wording")
+        << QByteArray("%% NOT FOUND\r\n") << "%% No entries found in the AFNIC Database." << shared;
+    QTest::newRow("inverted, present")
+        << QByteArray("Estado / Status: ACTIVE\r\nNameserver: ns\r\n") << "!Status: active"
+        << "Nameserver:";
+    QTest::newRow("inverted, absent") << QByteArray("x.pt no match") << "!Status: active"
+                                      << "Nameserver:";
+    QTest::newRow("marker and rule both")
+        << QByteArray("Status: free\r\ncreated: never\r\n") << "Status: free" << shared;
     QTest::newRow("empty marker, registered") << QByteArray("anything\r\nnserver: ns1.x.at") << "" << shared;
     QTest::newRow("empty marker, free") << QByteArray("% nothing found") << "" << shared;
     QTest::newRow("only bang") << QByteArray("anything") << "!" << shared;
@@ -204,8 +224,8 @@ void TestBatchLogic::markerScanMatchesWholeAnswer_data() {
     QTest::newRow("throttled, ends like free")
         << QByteArray("%% Too many requests...\n%%\n%% No entries found in the AFNIC Database.\n")
         << "%% No entries found in the AFNIC Database." << shared;
-    QTest::newRow("refusal, inverted marker") << QByteArray("TLD is not supported.\r\n") << "!Domain Name:"
-                                              << shared;
+    QTest::newRow("refusal, inverted marker")
+        << QByteArray("TLD is not supported.\r\n") << "!Domain Name:" << shared;
     QTest::newRow("blank answer") << QByteArray(" \r\n\r\n") << "!Status: active" << shared;
 }
 

@@ -175,10 +175,11 @@ void TestExtensionTable::judge() {
 // without it, or with it empty, gets the shared rule.
 void TestExtensionTable::registeredRuleField() {
     ExtensionTable table;
-    const auto loaded = table.LoadText("#6\r\n"
-                                       "tn\twhois.ati.tn\tNO OBJECT\thttp://a.tn/\t\tRegistrar\\t:|Acivated\r\n"
-                                       "de\twhois.denic.de\tStatus: free\thttp://a.de/\r\n"
-                                       "at\twhois.nic.at\t\thttp://a.at/\thttps://rdap.nic.at/\t\r\n");
+    const auto loaded =
+        table.LoadText("#6\r\n"
+                       "tn\twhois.ati.tn\tNO OBJECT\thttp://a.tn/\t\tRegistrar\\t:|Acivated\r\n"
+                       "de\twhois.denic.de\tStatus: free\thttp://a.de/\r\n"
+                       "at\twhois.nic.at\t\thttp://a.at/\thttps://rdap.nic.at/\t\r\n");
     QVERIFY(loaded.problems.isEmpty());
     QCOMPARE(table.Find("tn")->RegisteredRule(), QStringLiteral("Registrar\t:|Acivated"));
     QCOMPARE(RegisteredRuleTexts(table.Find("tn")->RegisteredRule()),

@@ -298,7 +298,7 @@ void TestShippedTable::answers() {
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
     const QByteArray answer = file.readAll();
     QVERIFY(!answer.isEmpty());
-    const AnswerVerdict expected = !available          ? AnswerVerdict::Registered
+    const AnswerVerdict expected = !available         ? AnswerVerdict::Registered
                                    : marker.isEmpty() ? AnswerVerdict::NoVerdict
                                                       : AnswerVerdict::NotRegistered;
     QCOMPARE(JudgeAnswer(answer, marker, rule), expected);
