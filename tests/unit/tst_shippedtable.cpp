@@ -71,6 +71,35 @@ struct Replay {
     QString fixture;
     bool free = false;
     bool judged = true; // the entry has a marker: its free answers read free
+    // Non-empty: the free answer as its registry might word it one day, this marker
+    // replaced by a wording the table does not know. It must give no verdict.
+    QString changedMarker;
+
+    QByteArray Answer() const {
+        QByteArray answer = FakeWhoisServer::ReadFixture("whois/" + fixture);
+        if (!changedMarker.isEmpty()) {
+            const qsizetype at = answer.toLower().indexOf(changedMarker.toLatin1().toLower());
+            answer.replace(at, changedMarker.size(), "This name is not in our records.");
+        }
+        return answer;
+    }
+    AnswerVerdict Expected() const {
+        if (!free)
+            return AnswerVerdict::Registered;
+        return judged && changedMarker.isEmpty() ? AnswerVerdict::NotRegistered : AnswerVerdict::NoVerdict;
+    }
+    // The batch row: "Yes", "No", or "Error" for no verdict.
+    QString ExpectedRow() const {
+        switch (Expected()) {
+        case AnswerVerdict::NotRegistered:
+            return QStringLiteral("Yes");
+        case AnswerVerdict::Registered:
+            return QStringLiteral("No");
+        case AnswerVerdict::NoVerdict:
+            break;
+        }
+        return QStringLiteral("Error");
+    }
 };
 
 // Host name -> loopback address, from the namespace's hosts file.
@@ -216,7 +245,13 @@ void TestShippedTable::chooseReplays() {
                 continue;
             const QString name =
                 QStringLiteral("%1%2.%3").arg(free ? "free" : "taken").arg(++n).arg(chosen->Extension());
-            m_replays.append({group, name, host, c->path, free, !chosen->Marker().isEmpty()});
+            m_replays.append({group, name, host, c->path, free, !chosen->Marker().isEmpty(), {}});
+            // The same free answer in a wording the table does not know.
+            const QString marker = chosen->Marker();
+            if (free && !marker.isEmpty() && !marker.startsWith('!') &&
+                FakeWhoisServer::ReadFixture("whois/" + c->path).toLower().contains(marker.toLatin1().toLower()))
+                m_replays.append({group, QStringLiteral("changed%1.%2").arg(++n).arg(chosen->Extension()), host,
+                                  c->path, true, true, marker});
         }
     }
 }
@@ -239,7 +274,7 @@ bool TestShippedTable::startServers() {
             server->SetDefaultAnswer({"replay: unexpected query\r\n"});
         }
         FakeWhoisServer::Answer answer;
-        answer.text = FakeWhoisServer::ReadFixture("whois/" + replay.fixture);
+        answer.text = replay.Answer();
         server->SetAnswer(replay.name.toUtf8(), answer);
     }
     return true;
@@ -328,6 +363,12 @@ void TestShippedTable::replaysCoverEveryPlatformAndOwnServer() {
     // most have.
     QVERIFY(withFree.size() > 70);
     QVERIFY(withTaken.size() > 60);
+    // Every platform's free wording is also replayed changed.
+    QSet<QString> changed;
+    for (const Replay &replay : std::as_const(m_replays))
+        if (!replay.changedMarker.isEmpty())
+            changed.insert(replay.group);
+    QVERIFY(changed.size() > 60);
 }
 
 void TestShippedTable::lookupEngineJudgesReplays() {
@@ -348,9 +389,7 @@ void TestShippedTable::lookupEngineJudgesReplays() {
         QSignalSpy ended(&engine, &DomainLookup::LookupEnded);
         engine.cmdSearch_Click();
         QVERIFY2(!engine.LookupInProgress() || ended.wait(20000), qPrintable(replay.name));
-        const AnswerVerdict expected = !replay.free    ? AnswerVerdict::Registered
-                                       : replay.judged ? AnswerVerdict::NotRegistered
-                                                       : AnswerVerdict::NoVerdict;
+        const AnswerVerdict expected = replay.Expected();
         const bool readFree = engine.State().result == DomainLookup::NotRegisteredText().toLatin1();
         // The server of the entry was asked for the very name.
         const QList<QByteArray> &asked = m_servers.at(replay.server)->Queries();
@@ -375,7 +414,7 @@ void TestShippedTable::batchSearchJudgesReplays() {
         verdicts.insert(kit.search.Model().Row(i).text, kit.search.Model().Row(i).available);
     QStringList wrong;
     for (const Replay &replay : std::as_const(m_replays))
-        if (verdicts.value(replay.name) != (!replay.free ? "No" : replay.judged ? "Yes" : "Error"))
+        if (verdicts.value(replay.name) != replay.ExpectedRow())
             wrong.append(replay.name + " (" + replay.group + ", " + replay.fixture +
                          "): " + verdicts.value(replay.name));
     QVERIFY2(wrong.isEmpty(), qPrintable("judged wrongly: " + wrong.join("; ")));
