@@ -25,7 +25,8 @@
 #include <time.h>
 #include <unistd.h>
 
-static const char kAnswer[] = "   Domain Name: BENCHMARK.COM\r\n   Domain Status: ok\r\n";
+static const char kAnswer[] =
+    "   Domain Name: BENCHMARK.COM\r\n   Registrar: Benchmark Registrar\r\n   Domain Status: ok\r\n";
 
 enum { kMaxFds = 65536, kQueue = 65536, kQueryMax = 512 };
 

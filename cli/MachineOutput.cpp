@@ -120,8 +120,10 @@ QString LookupJson(const LookupOutput &output) {
     if (!output.registries.isEmpty())
         json += QStringLiteral(",\"registries\":") + jsonArray(output.registries);
     json += QStringLiteral(",\"answer\":") + JsonString(output.answer);
-    if (output.withVerdict)
+    if (output.withVerdict) {
         json += QStringLiteral(",\"verdict\":") + jsonStringOrNull(output.verdict);
+        json += QStringLiteral(",\"way\":") + jsonStringOrNull(output.way);
+    }
     json += QStringLiteral(",\"error\":") + jsonStringOrNull(output.error) + QStringLiteral("}\n");
     return json;
 }

@@ -40,8 +40,8 @@ QString JsonString(const QString &text);
 
 // The whois and ip commands' --json object (one line): the name or query, the
 // servers asked in order, the answer text, the verdict when there is one ("registered"
-// or "not registered"; omitted for the ip command), and the message that ended the
-// command, if any.
+// or "not registered") and the way it came ("port 43" or "RDAP"; both omitted for the
+// ip command), and the message that ended the command, if any.
 struct LookupOutput {
     QString nameKey; // "name" or "query"
     QString name;
@@ -51,6 +51,7 @@ struct LookupOutput {
     QString answer;
     bool withVerdict = false;
     QString verdict; // empty: null
+    QString way;     // which way the verdict came: "port 43" or "RDAP"; empty: null
     QString error;   // empty: null
 };
 QString LookupJson(const LookupOutput &output);

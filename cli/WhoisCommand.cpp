@@ -23,17 +23,12 @@ namespace cli {
 
 namespace {
 
-// The verdict the answer box shows: "not registered", "registered" for an answer
-// shown as it came, none for a message or an answer the lookup could not judge.
+// The lookup's own verdict: "not registered", "registered", or none for a message
+// or an answer that neither way could judge.
 QString VerdictOf(const DomainLookup &lookup, const QString &message) {
-    const QByteArray &result = lookup.State().result;
-    if (!message.isEmpty() || lookup.ServersAsked().isEmpty() || result.isEmpty())
+    if (!message.isEmpty())
         return QString();
-    if (result == DomainLookup::NotRegisteredText().toLatin1())
-        return QStringLiteral("not registered");
-    if (result.startsWith(DomainLookup::InvalidAnswerText()))
-        return QString();
-    return QStringLiteral("registered");
+    return lookup.Verdict().Text();
 }
 
 QString WhoisJson(const DomainLookup &lookup, const QString &typed, const QString &message) {
@@ -47,6 +42,8 @@ QString WhoisJson(const DomainLookup &lookup, const QString &typed, const QStrin
     output.answer = answer;
     output.withVerdict = true;
     output.verdict = VerdictOf(lookup, message);
+    if (!output.verdict.isEmpty())
+        output.way = lookup.Verdict().WayText();
     output.error = message;
     return LookupJson(output);
 }

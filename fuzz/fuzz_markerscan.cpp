@@ -1,5 +1,6 @@
-// The no-match marker read over an answer. The input's first line is the marker as the
-// extension table holds it (Latin-1, "!" inverting), the rest the answer. The batch
+// The no-match marker and the registered rule read over an answer. The input's first
+// line is the marker as the extension table holds it (Latin-1, "!" inverting), its
+// second line the registered rule ("|" between texts), the rest the answer. The batch
 // search's piece-by-piece scan reaches the verdict the single lookup reaches over the
 // whole answer, however the answer is cut.
 
@@ -10,30 +11,35 @@
 
 namespace {
 
-bool ScanVerdict(const QString &marker, const QByteArray &answer, const std::vector<qsizetype> &pieces) {
+AnswerVerdict ScanVerdict(const QString &marker, const QString &rule, const QByteArray &answer,
+                          const std::vector<qsizetype> &pieces) {
     MarkerScan scan;
-    scan.Reset(marker);
+    scan.Reset(marker, rule);
     qsizetype at = 0;
     for (const qsizetype size : pieces) {
         scan.Feed(answer.sliced(at, size));
         at += size;
     }
     FUZZ_CHECK(scan.BytesRead() == answer.size());
-    return scan.SaysNotRegistered();
+    FUZZ_CHECK(scan.SaysNotRegistered() == AnswerSaysNotRegistered(answer, marker));
+    FUZZ_CHECK(scan.ShowsRegistered() == AnswerShowsRegistered(answer, rule));
+    return scan.Verdict();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const QByteArray input = fuzz::Bytes(data, size);
-    const fuzz::FirstLineAndRest parts = fuzz::SplitFirstLine(input);
-    const QString marker = QString::fromLatin1(parts.firstLine);
-    const QByteArray &answer = parts.rest;
+    const fuzz::FirstLineAndRest first = fuzz::SplitFirstLine(input);
+    const fuzz::FirstLineAndRest second = fuzz::SplitFirstLine(first.rest);
+    const QString marker = QString::fromLatin1(first.firstLine);
+    const QString rule = QString::fromLatin1(second.firstLine);
+    const QByteArray &answer = second.rest;
 
-    const bool judged = AnswerSaysNotRegistered(answer, marker);
-    FUZZ_CHECK(ScanVerdict(marker, answer, {answer.size()}) == judged);
+    const AnswerVerdict judged = JudgeAnswer(answer, marker, rule);
+    FUZZ_CHECK(ScanVerdict(marker, rule, answer, {answer.size()}) == judged);
     if (fuzz::ShortEnoughForBytewise(answer.size()))
-        FUZZ_CHECK(ScanVerdict(marker, answer, std::vector<qsizetype>(answer.size(), 1)) == judged);
-    FUZZ_CHECK(ScanVerdict(marker, answer, fuzz::PieceSizes(input, answer.size())) == judged);
+        FUZZ_CHECK(ScanVerdict(marker, rule, answer, std::vector<qsizetype>(answer.size(), 1)) == judged);
+    FUZZ_CHECK(ScanVerdict(marker, rule, answer, fuzz::PieceSizes(input, answer.size())) == judged);
     return 0;
 }

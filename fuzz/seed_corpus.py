@@ -19,6 +19,8 @@ TARGETS = ("regfile", "searchfile", "extensiontable", "referralscanner", "marker
            "vendorreplies", "rdapanswer", "nativemessage", "hostname", "registrarfile", "inifile", "commandline")
 MARKERS = (b"No match for", b"!Domain Name:", b"NOT FOUND", b"%ERROR:101: no entries found", b"Status: free",
            b"!Registrar:", b"")
+RULES = (b"Registrar:|Creation Date:|created:|nserver:|Name Server:|Status: connect|Status: active",
+         b"Holder of domain name:", b"Registrar\t:|[Registrant]", b"")
 IP_SERVERS = ("whois.arin.net", "whois.ripe.net", "whois.apnic.net", "whois.lacnic.net", "whois.afrinic.net")
 
 
@@ -64,7 +66,7 @@ def seeds(target, corpus):
                 yield seed_name(path), asked_name(answer) + b"\n" + answer
     elif target == "markerscan":
         for i, path in enumerate(fixture_answers + corpus_answers):
-            yield seed_name(path), MARKERS[i % len(MARKERS)] + b"\n" + read(path)
+            yield seed_name(path), MARKERS[i % len(MARKERS)] + b"\n" + RULES[i % len(RULES)] + b"\n" + read(path)
     elif target == "ipanswerrules":
         ip_fixtures = [p for p in fixture_answers if os.sep + "ip" + os.sep in p]
         ip_corpus = [p for p in corpus_answers if any(os.sep + s + os.sep in p for s in IP_SERVERS)]

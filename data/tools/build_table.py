@@ -4,8 +4,8 @@
 Reads the fact files (IANA root zone servers, retired TLDs, captured no-match
 markers, registration pages and the corpus of captured WHOIS answers) and writes:
 
-  data/domains42.tlr                 the extension table (version line, four
-                                     TAB-separated fields, CR LF line ends)
+  data/domains42.tlr                 the extension table (version line, four to
+                                     six TAB-separated fields, CR LF line ends)
   data/COVERAGE.md                   what the table covers and what it leaves out
   data/tools/root_zone.txt           delegated TLDs, for check_table.py
   data/tools/retired_tlds.txt        TLDs taken out of the root zone
@@ -41,7 +41,9 @@ Rules, in the order they are applied to every extension:
      extension. An "available" answer whose wording a newer capture replaced
      is not used. A TAB of the wording is written as backslash-t (markers.py).
      The evidence kind of each entry (own server, same platform) goes to
-     data/tools/table_evidence.tsv. Without a marker the extension is left out.
+     data/tools/table_evidence.tsv. Without a marker the extension is still
+     listed on its server, with an empty marker ("lookup only"): its answers
+     are looked up and shown, and no answer reads free by port 43.
   5. Registration page: the registry's registration-services page from IANA, else
      its registry site from ICANN (a bare host name taken as http://), else
      IANA's page for the TLD, which names the registry and its site. No fact
@@ -66,6 +68,14 @@ Rules, in the order they are applied to every extension:
      its own (za: SECOND_LEVEL_ONLY_TLDS); those zones stand alone, with the
      TLD's registration page.
 
+  8. Registered rule: field 5 of every port-43 entry, the texts that show a
+     name registered (registered_rules.py): the shared rule, with labels of
+     the entry's own registered answers added where those lack it; a label is
+     taken only when no captured answer holds it that is neither a registered
+     one nor one for a reserved name (which cannot be registered either).
+     A registered answer that no label reads is not kept as evidence (it is
+     named in COVERAGE.md), so check_table.py proves every kept one.
+
 Order: by TLD label, alphabetically, each TLD followed by its second-level
 extensions, so that the last-label match of a label gives the TLD's own entry.
 
@@ -86,6 +96,8 @@ from collections import defaultdict
 import check_table
 import platforms
 from markers import common_text, contains, encode, marker_text, not_registered
+from registered_rules import SHARED as SHARED_RULE
+from registered_rules import encode_rule, find_rule
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TABLE = os.path.join(ROOT, "data", "domains42.tlr")
@@ -482,8 +494,13 @@ class Builder:
             self.tlds_with_host.add(key)
         info, backing = self.choose_marker(key, host, row)
         if not info:
-            self.left_out[key] = backing
-            return
+            # A live server without a proven marker is still looked up: its answers
+            # are shown, judged registered by the rule, never free.
+            # A blank answer (captured for a free name) is no verdict by any rule.
+            own = [a for a in self.facts.answers.get(host, []) if self.facts.read_answer(a).strip()]
+            info = {"host": host, "marker": "", "newest": max((a["date"] for a in own), default=""),
+                    "answers": list(own), "superseded": [], "failures": [], "why": backing}
+            backing = "lookup"
         refusal = self.facts.refusals.get((host, key))
         if refusal and refusal["date"] > info["newest"]:
             first = self.facts.read_answer(refusal).decode("latin-1").strip().splitlines()[0][:80]
@@ -496,6 +513,24 @@ class Builder:
             self.left_out[key] = ("no registration-services page in the facts", "")
             return
         self.entries[key] = {"key": key, "host": host, "info": info, "backing": backing, "page": page}
+
+    def add_registered_rules(self):
+        """Field 5 of every port-43 entry (rule 8). Registered answers that no rule
+        reads leave the entry's evidence and are kept in self.unread."""
+        # A reserved name cannot be registered either: its answer may read taken.
+        others = [self.facts.read_answer(r).decode("latin-1") for r in self.facts.corpus
+                  if r["kind"] not in ("registered", "reserved") and r["tld"] not in ("_ip", "_registrar")]
+        self.unread = {}
+        for e in self.entries.values():
+            registered = [a for a in e["info"]["answers"] if a["kind"] == "registered"]
+            texts = [self.facts.read_answer(a).decode("latin-1") for a in registered]
+            rule, unread = find_rule(texts, others)
+            e["rule"] = encode_rule(rule)
+            for a, text in zip(registered, texts):
+                if text in unread:
+                    self.unread[a["path"]] = a
+            e["info"] = dict(e["info"], answers=[a for a in e["info"]["answers"]
+                                                   if a["path"] not in self.unread])
 
     def rdap_base(self, key):
         """The RDAP base of an extension: its own service, else its TLD's (only for
@@ -542,6 +577,7 @@ class Builder:
         self.keep_second_levels_of_their_registry()
         for key, e in self.entries.items():
             e["rdap"] = self.rdap_base(key)
+        self.add_registered_rules()
 
     def keep_second_levels_of_their_registry(self):
         """A second-level extension stays only when its TLD is in the table on the
@@ -554,8 +590,8 @@ class Builder:
             if not tld:
                 continue
             parent = self.entries.get(tld)
-            if not parent and tld in SECOND_LEVEL_ONLY_TLDS:
-                continue
+            if tld in SECOND_LEVEL_ONLY_TLDS:
+                continue  # its zones run on servers of their own, with or without the TLD's entry
             if not parent:
                 del self.entries[key]
                 self.left_out[key] = ("its TLD is not in the table, so the last-label match would send every "
@@ -573,9 +609,17 @@ class Builder:
 
 
 def table_lines(entries):
-    """Fields 0 to 3, and field 4, the RDAP base, when the extension has a service."""
-    return [f"{e['key']}\t{e['host']}\t{encode(e['info']['marker'])}\t{e['page']}" +
-            (f"\t{e['rdap']}" if e.get("rdap") else "") for e in entries]
+    """Fields 0 to 3; field 4, the RDAP base, when the extension has a service or a
+    rule follows; field 5, the registered rule, for an entry with a server."""
+    lines = []
+    for e in entries:
+        line = f"{e['key']}\t{e['host']}\t{encode(e['info']['marker'])}\t{e['page']}"
+        if e.get("rule"):
+            line += f"\t{e.get('rdap') or ''}\t{e['rule']}"
+        elif e.get("rdap"):
+            line += f"\t{e['rdap']}"
+        lines.append(line)
+    return lines
 
 
 def current_table():
@@ -629,7 +673,7 @@ def entry_platform(facts, e):
 
 
 EVIDENCE_KINDS = {"own": "own server", "recorded": "own server (recorded)", "platform": "same platform",
-                  "recorded-other": "same platform (recorded)"}
+                  "recorded-other": "same platform (recorded)", "lookup": "lookup only"}
 
 
 def write_evidence(facts, entries):
@@ -810,6 +854,61 @@ def write_platforms(w, builder, entries):
     w("")
 
 
+def write_judgement(w, builder, entries):
+    """The counts of extensions looked up and judged, by way, and the lookup-only
+    entries with the reason no marker is proven for them."""
+    def pct(n, d):
+        return f"{100.0 * n / d:.1f} %" if d else "-"
+
+    registry = len(REGISTRY_LABELS)
+    marked = [e for e in entries if e["info"]["marker"]]
+    lookup = [e for e in entries if not e["info"]["marker"]]
+    lookup_rdap = [e for e in lookup if e.get("rdap")]
+    looked_up = len(entries) + len(builder.rdap_only) + registry
+    by_port43 = len(marked) + registry
+    by_rdap = len(lookup_rdap) + len(builder.rdap_only)
+    neither = len(lookup) - len(lookup_rdap)
+    w("## Looked up and judged")
+    w("")
+    w("An answer reads \"not registered\" by its entry's marker (field 2) and \"registered\" by its "
+      "registered rule (field 5); an answer that holds neither, or both, gives no verdict. com and net "
+      "are counted with the table's entries: the program asks the com/net registry for them (port 43, "
+      "and RDAP at the registry's service).")
+    w("")
+    w("| | Count | Share of those looked up |")
+    w("|---|---:|---:|")
+    w(f"| Extensions looked up (a port-43 server or an RDAP service) | {looked_up} | |")
+    w(f"| Judged by port 43 (a proven marker and registered rule) | {by_port43} | {pct(by_port43, looked_up)} |")
+    w(f"| Judged by RDAP (no proven marker, or RDAP alone; with UseRdap 1 or 2) | {by_rdap} | "
+      f"{pct(by_rdap, looked_up)} |")
+    w(f"| Judged in the batch, either way | {by_port43 + by_rdap} | {pct(by_port43 + by_rdap, looked_up)} |")
+    w(f"| Looked up only: the answer is shown, no verdict (no marker, no RDAP) | {neither} | "
+      f"{pct(neither, looked_up)} |")
+    w("")
+    w(f"Registered rules: {sum(len(e.get('rule', '').split('|')) > len(SHARED_RULE) for e in entries)} entries "
+      "add labels "
+      "of their own server's registered answers to the shared rule "
+      f"(`{encode_rule(SHARED_RULE)}`).")
+    unread = getattr(builder, "unread", {})
+    if unread:
+        w(" Registered answers that no rule reads, so their name gives no verdict, and which are therefore "
+          "not kept as evidence: " + ", ".join(f"`{p}` ({a['date']})" for p, a in sorted(unread.items())) + ".")
+    w("")
+    if lookup:
+        w("Caution for readers that predate two-sided verdicts: they take an empty marker as found in "
+          "every answer, so to them every name under a lookup-only extension reads free.")
+        w("")
+        w("Entries listed without a marker (lookup only), by the reason no marker is proven; an entry "
+          "marked (R) is judged by RDAP:")
+        w("")
+        by_why = defaultdict(list)
+        for e in lookup:
+            by_why[e["info"]["why"][0]].append(e["key"] + (" (R)" if e.get("rdap") else ""))
+        for reason, keys in sorted(by_why.items(), key=lambda kv: (-len(kv[1]), kv[0])):
+            w(f"- {reason[0].upper() + reason[1:]} ({len(keys)}): {', '.join(sorted(keys))}")
+        w("")
+
+
 def write_coverage(builder, entries, version, fixture_rows):
     facts = builder.facts
     root = facts.root_zone
@@ -831,8 +930,8 @@ def write_coverage(builder, entries, version, fixture_rows):
     w("Generated by `data/tools/build_table.py` from the reference facts; do not edit by hand. "
       f"Table version {version}. The rules are written at the top of the script and of "
       "`data/tools/platforms.py`; `data/tools/table_evidence.tsv` gives every entry's evidence in one "
-      "line, and `data/tools/check_table.py` proves every marker on the captured answers in "
-      "`tests/fixtures/whois/`.")
+      "line, and `data/tools/check_table.py` proves every marker and registered rule on the captured "
+      "answers in `tests/fixtures/whois/`.")
     w("")
     w("## Figures")
     w("")
@@ -873,7 +972,8 @@ def write_coverage(builder, entries, version, fixture_rows):
       "co.uk, ltd.uk, ...). A second-level extension is listed only with its TLD and on the TLD's "
       "server, so the last-label match of a label always gives the TLD's own entry.")
     w("")
-    write_platforms(w, builder, entries)
+    write_judgement(w, builder, entries)
+    write_platforms(w, builder, [e for e in entries if e["backing"] != "lookup"])
     superseded = {}
     for e in entries:
         for a in e["info"]["superseded"]:
@@ -942,10 +1042,12 @@ def main():
     builder.build()
     entries = builder.ordered()
 
-    # One server, one marker: the table judges every answer of a host alike.
+    # One server, one marker: the table judges every answer of a host alike. An
+    # empty marker (lookup only) claims nothing, so it contradicts no other.
     by_host = defaultdict(set)
     for e in entries:
-        by_host[e["host"]].add(e["info"]["marker"])
+        if e["info"]["marker"]:
+            by_host[e["host"]].add(e["info"]["marker"])
     clash = {h: m for h, m in by_host.items() if len(m) > 1}
     if clash:
         sys.exit(f"servers with more than one marker: {clash}")

@@ -2,18 +2,24 @@
 """Checks the shipped extension table (domains42.tlr) line by line.
 
 The file is 8-bit text with CR LF line ends. Its first line is the version line,
-"#" and a number. Every other line is one entry of four or five TAB-separated
+"#" and a number. Every other line is one entry of four to six TAB-separated
 fields:
 
   0  the extension in lower case, without a leading "." (de, co.uk); its last
      label is a TLD delegated in the IANA root zone and not com or net, whose
      names the program asks of the com/net registry; unique in any letter case
   1  the WHOIS server's host name; not a retired host
-  2  the no-match marker: printable ASCII, no blanks at either end, not empty
-     (an empty marker calls every name free), with an optional leading "!";
-     backslash-t stands for a TAB and no other backslash may occur
+  2  the no-match marker: printable ASCII, no blanks at either end, with an
+     optional leading "!"; backslash-t stands for a TAB and no other backslash
+     may occur. Empty for a server whose free answers no marker is proven for:
+     its answers are looked up and shown, and no answer reads free
   3  the registration page: an http or https address
-  4  (optional) the RDAP base address: https, ending in "/"
+  4  (optional) the RDAP base address: https, ending in "/"; empty only when
+     field 5 follows
+  5  (optional) the registered rule: texts separated by "|" (each printable
+     ASCII, backslash-t for a TAB); an answer holding one shows the name
+     registered. Without it the program takes the shared rule
+     (registered_rules.SHARED)
 
 An extension served by RDAP alone has fields 1 and 2 empty and field 4 set.
 
@@ -21,11 +27,13 @@ A second-level extension has its TLD's entry before it, so that the last-label
 match of the TLD's label finds the TLD (za registers names only under its
 second-level zones: co.za and org.za stand without it).
 
-Every marker is proven on captured answers (tests/fixtures/whois/, listed in
-its INDEX.tsv): every answer of the entry's own server and of the registry
-platform that table_evidence.tsv names for the entry. Each "available" answer
-must read as not registered and each "registered" one as registered, judged as
-the program judges; at least one free answer must be captured 2021 or later.
+Every marker and registered rule is proven on captured answers
+(tests/fixtures/whois/, listed in its INDEX.tsv): every answer of the entry's own
+server and of the registry platform that table_evidence.tsv names for the entry.
+Each "available" answer must hold the marker and no text of the rule, each
+"registered" one a text of the rule and not the marker, judged as the program
+judges; at least one free answer must be captured 2021 or later. An entry
+without a marker proves only its rule: its free answers must give no verdict.
 
 Usage: check_table.py TABLE [--lists DIR] [--fixtures DIR]
 (DIR holds root_zone.txt, retired_tlds.txt, retired_hosts.txt and
@@ -42,6 +50,7 @@ import re
 import sys
 
 from markers import decode, not_registered
+from registered_rules import SEPARATOR, decode_rule, shows_registered
 
 LABEL = re.compile(r"^(?!-)[a-z0-9-]{1,63}(?<!-)$")
 HOST_LABEL = re.compile(r"^(?!-)[A-Za-z0-9-]{1,63}(?<!-)$")
@@ -101,13 +110,22 @@ def check(data, root_zone, retired_tlds, retired_hosts):
             faults.append(f"line {n}: is empty")
             continue
         fields = line.split("\t")
-        if len(fields) not in (4, 5):
-            faults.append(f"line {n}: has {len(fields)} fields, not 4 or 5")
+        if len(fields) not in (4, 5, 6):
+            faults.append(f"line {n}: has {len(fields)} fields, not 4 to 6")
             continue
         key, host, marker, page = fields[:4]
-        rdap = fields[4] if len(fields) == 5 else ""
-        if len(fields) == 5 and not RDAP_BASE.match(rdap):
+        rdap = fields[4] if len(fields) >= 5 else ""
+        rule = fields[5] if len(fields) == 6 else None
+        if len(fields) >= 5 and not RDAP_BASE.match(rdap) and not (rdap == "" and rule is not None):
             faults.append(f"line {n}: RDAP base {rdap!r} is not an https address ending in /")
+        if rule is not None:
+            for text in rule.split(SEPARATOR):
+                if not re.fullmatch(r"[\x20-\x7e]+", text) or text != text.strip(" ") or \
+                        re.search(r"\\(?!t)", text):
+                    faults.append(f"line {n}: registered rule {rule!r}: text {text!r} is not printable ASCII "
+                                  "without blanks at either end (backslash only in \\t)")
+            if host == "":
+                faults.append(f"line {n}: has a registered rule but no WHOIS server")
         rdap_only = host == "" and marker == ""
         if rdap_only and not rdap:
             faults.append(f"line {n}: has neither a WHOIS server nor an RDAP base")
@@ -138,10 +156,10 @@ def check(data, root_zone, retired_tlds, retired_hosts):
             faults.append(f"line {n}: server {host} is retired")
 
         text = marker[1:] if marker.startswith("!") else marker
-        if rdap_only:
-            pass
+        if rdap_only or marker == "":
+            pass  # no marker: no answer reads free
         elif text == "":
-            faults.append(f"line {n}: marker {marker!r} is empty, so every answer would read the same")
+            faults.append(f"line {n}: marker {marker!r} is a lone \"!\", which no answer is judged by")
         elif not re.fullmatch(r"[\x20-\x7e]+", text):
             faults.append(f"line {n}: marker {marker!r} holds characters outside printable ASCII")
         elif text != text.strip():
@@ -189,25 +207,38 @@ def check_markers(data, evidence, captures, read_capture, recent="2021-01-01"):
     lines = data.decode("latin-1").split("\r\n")
     for n, line in enumerate(lines, 1):
         fields = line.split("\t")
-        if n == 1 or len(fields) not in (4, 5):
+        if n == 1 or len(fields) not in (4, 5, 6):
             continue
         key, host, marker = fields[0], fields[1], fields[2]
+        rule = fields[5] if len(fields) == 6 else ""
         if host == "" and marker == "":
             continue  # served by RDAP alone: no marker to prove
         if key not in platform_of:
             faults.append(f"line {n}: extension {key!r} has no row in table_evidence.tsv")
             continue
         mine = {c["path"]: c for c in by_server.get(host, []) + by_platform.get(platform_of[key], [])}
-        if key not in recorded and not any(c["kind"] == "available" and c["date"] >= recent
-                                           for c in mine.values()):
+        if marker and key not in recorded and not any(c["kind"] == "available" and c["date"] >= recent
+                                                      for c in mine.values()):
             faults.append(f"line {n}: marker {marker!r} of {key}: no free answer of {host} or "
                           f"{platform_of[key]} captured {recent[:4]} or later")
+        shown = SEPARATOR.join(decode_rule(rule))
         for path, c in sorted(mine.items()):
-            free = not_registered(read_capture(path).decode("latin-1"), marker)
-            if c["kind"] == "available" and not free:
-                faults.append(f"line {n}: marker {marker!r} of {key} misses the free answer {path}")
-            elif c["kind"] == "registered" and free:
-                faults.append(f"line {n}: marker {marker!r} of {key} reads the registered answer {path} as free")
+            answer = read_capture(path).decode("latin-1")
+            free = not_registered(answer, marker)
+            taken = shows_registered(answer, rule)
+            if c["kind"] == "available":
+                if marker and not free:
+                    faults.append(f"line {n}: marker {marker!r} of {key} misses the free answer {path}")
+                if taken:
+                    faults.append(f"line {n}: registered rule {shown!r} of {key} reads the free answer {path} "
+                                  "as registered")
+            elif c["kind"] == "registered":
+                if free:
+                    faults.append(f"line {n}: marker {marker!r} of {key} reads the registered answer {path} "
+                                  "as free")
+                if not taken:
+                    faults.append(f"line {n}: registered rule {shown!r} of {key} misses the registered answer "
+                                  f"{path}")
     return faults
 
 
@@ -236,7 +267,8 @@ def main():
     if faults:
         return 1
     entries = sum(1 for l in data.split(b"\r\n")[1:] if l)
-    print(f"{args.table}: {entries} entries, no faults; every marker holds on its captured answers")
+    print(f"{args.table}: {entries} entries, no faults; every marker and registered rule holds on its "
+          "captured answers")
     return 0
 
 

@@ -61,8 +61,11 @@ def contains(answer, text):
 def not_registered(answer, field):
     """The program's judgement: the name is free when the marker occurs in the
     answer, letter case ignored; a leading "!" inverts it. field is the table's
-    field 2 (escapes included)."""
+    field 2 (escapes included). An empty marker proves nothing: no answer reads
+    free by it."""
     marker = decode(field)
     inverted = marker.startswith("!")
     text = marker[1:] if inverted else marker
+    if not text:
+        return False
     return contains(answer, text) != inverted

@@ -59,7 +59,12 @@ class CheckTableTest(unittest.TestCase):
         cases = [
             ("version line missing", replaced(1, "fr\twhois.nic.fr\tNo entries\thttp://www.nic.fr/"), 1, "version line"),
             ("three fields", replaced(4, "co.uk\twhois.nic.uk\thttp://www.nic.uk/"), 4, "has 3 fields"),
-            ("six fields", replaced(2, SOUND[1] + "\textra"), 2, "has 6 fields"),
+            ("seven fields", replaced(2, SOUND[1] + "\tRegistrar:\textra"), 2, "has 7 fields"),
+            ("rule text with a blank at its end", replaced(2, SOUND[1] + "\tRegistrar:|created: "), 2,
+             "registered rule"),
+            ("rule with an empty text", replaced(2, SOUND[1] + "\tRegistrar:||created:"), 2, "registered rule"),
+            ("rule without a server", replaced(2, "de\t\t\thttp://www.denic.de/\thttps://rdap.denic.de/\t"
+                                                  "Registrar:"), 2, "no WHOIS server"),
             ("RDAP base over http", replaced(2, "de\twhois.denic.de\tStatus: free\thttp://www.denic.de/\t"
                                                  "http://rdap.denic.de/"), 2, "not an https address"),
             ("RDAP base without its /", replaced(2, "de\twhois.denic.de\tStatus: free\thttp://www.denic.de/\t"
@@ -67,8 +72,6 @@ class CheckTableTest(unittest.TestCase):
             ("empty RDAP base", replaced(2, SOUND[1].rsplit("\t", 1)[0] + "\t"), 2, "not an https address"),
             ("no server and no RDAP", replaced(2, "de\t\t\thttp://www.denic.de/"), 2,
              "neither a WHOIS server nor an RDAP base"),
-            ("server without marker beside RDAP", replaced(2, "de\twhois.denic.de\t\thttp://www.denic.de/\t"
-                                                               "https://rdap.denic.de/"), 2, "is empty"),
             ("empty line", SOUND[:3] + [""] + SOUND[3:], 4, "is empty"),
             ("repeated key in other case", SOUND + ["xn--P1AI\twhois.tcinet.ru\tNo entries\thttp://a.ru/"], 6,
              "repeats line 5"),
@@ -78,8 +81,7 @@ class CheckTableTest(unittest.TestCase):
              "not a host name"),
             ("retired host", replaced(2, "de\twhois.afilias.net\tStatus: free\thttp://www.denic.de/"), 2,
              "is retired"),
-            ("empty marker", replaced(2, "de\twhois.denic.de\t\thttp://www.denic.de/"), 2, "is empty"),
-            ("lone ! marker", replaced(2, "de\twhois.denic.de\t!\thttp://www.denic.de/"), 2, "is empty"),
+            ("lone ! marker", replaced(2, "de\twhois.denic.de\t!\thttp://www.denic.de/"), 2, "lone"),
             ("marker ends in a blank", replaced(2, "de\twhois.denic.de\tStatus: free \thttp://www.denic.de/"),
              2, "blank"),
             ("marker outside ASCII", replaced(2, "de\twhois.denic.de\tStatus: fr\xe9e\thttp://www.denic.de/"),
@@ -120,6 +122,15 @@ class CheckTableTest(unittest.TestCase):
         with self.subTest("every line LF"):
             self.assertEqual(len(faults(SOUND, end="\n")), len(SOUND))
 
+    def test_lookup_only_and_rule_fields(self):
+        # A server without a proven marker, with or without RDAP; field 4 may stay
+        # empty before a registered rule.
+        for line in ["de\twhois.denic.de\t\thttp://www.denic.de/",
+                     "de\twhois.denic.de\t\thttp://www.denic.de/\thttps://rdap.denic.de/",
+                     "de\twhois.denic.de\t\thttp://www.denic.de/\t\tStatus: connect|Registrar\\t:"]:
+            with self.subTest(line):
+                self.assertEqual(faults(replaced(2, line)), [])
+
     def test_zones_of_za_stand_without_it(self):
         self.assertEqual(faults(SOUND + ["co.za\twhois.registry.net.za\tNo information was found\thttp://a.za/"]), [])
 
@@ -146,8 +157,10 @@ class CheckTableTest(unittest.TestCase):
         # A registered answer of the platform that holds the marker is named with its line.
         found = check_table.check_markers(table, evidence, captures + [capture("x/taken.txt", "whois.nic.x",
                                                                                "registered", "P")], answers.get)
-        self.assertEqual(len(found), 1)
-        self.assertTrue(found[0].startswith("line 3: ") and "x/taken.txt" in found[0], found)
+        # It reads free, and no text of the registered rule shows it registered.
+        self.assertEqual(len(found), 2)
+        self.assertTrue(all(f.startswith("line 3: ") and "x/taken.txt" in f for f in found), found)
+        self.assertTrue(any("registered rule" in f and "misses the registered answer" in f for f in found), found)
         # A free answer of the server that lacks the marker.
         found = check_table.check_markers(table, evidence, captures + [capture("de/taken.txt", "whois.denic.de",
                                                                                "available")], answers.get)
@@ -161,6 +174,43 @@ class CheckTableTest(unittest.TestCase):
         # An entry without evidence.
         self.assertTrue(any("no row in table_evidence.tsv" in f
                             for f in check_table.check_markers(table, evidence[:1], captures, answers.get)))
+
+    def test_registered_rules_on_captured_answers(self):
+        # A server whose registered answers show "Holder:" only, proven by its own
+        # rule (field 5); an entry without a marker proves only its rule.
+        table = ("#1\r\nch\twhois.nic.ch\tnot have an entry\thttp://a.ch/\t\tRegistrar:|Holder:\r\n"
+                 "at\twhois.nic.at\t\thttp://a.at/\t\tnserver:\r\n").encode()
+        evidence = [{"extension": "ch", "evidence": "own server", "platform": "own: whois.nic.ch"},
+                    {"extension": "at", "evidence": "lookup only", "platform": "own: whois.nic.at"}]
+        answers = {"ch/free.txt": b"We do not have an entry in our database\n",
+                   "ch/taken.txt": b"Holder:\nGoogle\n", "ch/odd.txt": b"Holder: none; we do not have an entry\n",
+                   "at/taken.txt": b"domain: nic.at\nnserver: ns1.univie.ac.at\n",
+                   "at/free.txt": b"% nothing found\n", "at/free2.txt": b"nserver: none (free)\n"}
+
+        def capture(path, server, kind, date="2026-07-12"):
+            return {"path": path, "server": server, "kind": kind, "platform": "", "date": date}
+
+        sound = [capture("ch/free.txt", "whois.nic.ch", "available"),
+                 capture("ch/taken.txt", "whois.nic.ch", "registered"),
+                 capture("at/taken.txt", "whois.nic.at", "registered"),
+                 capture("at/free.txt", "whois.nic.at", "available", "2010-01-01")]
+        self.assertEqual(check_table.check_markers(table, evidence, sound, answers.get), [])
+        cases = [
+            # An answer holding both the marker and a rule text is no verdict either way.
+            ("free answer with a rule text", capture("ch/odd.txt", "whois.nic.ch", "available"), 2,
+             "reads the free answer ch/odd.txt as registered"),
+            ("registered answer the rule misses", capture("ch/free.txt", "whois.nic.ch", "registered"), 2,
+             "misses the registered answer ch/free.txt"),
+            ("lookup only: a free answer must give no verdict", capture("at/free2.txt", "whois.nic.at",
+                                                                       "available"), 3,
+             "reads the free answer at/free2.txt as registered"),
+        ]
+        for name, extra, line, words in cases:
+            with self.subTest(name):
+                found = check_table.check_markers(table, evidence, sound + [extra], answers.get)
+                self.assertTrue(found, "no fault found")
+                self.assertTrue(all(f.startswith(f"line {line}: ") for f in found), found)
+                self.assertTrue(any(words in f for f in found), found)
 
     def test_shipped_lists_are_loaded(self):
         # The check is only as good as its lists.

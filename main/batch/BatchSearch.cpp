@@ -326,7 +326,7 @@ void BatchSearch::dispatch(int index, const BatchScheduler::Ask &ask) {
         logAsciiForm();
         return;
     }
-    slot.scan.Reset(route.choice.marker);
+    slot.scan.Reset(route.choice.marker, route.choice.registeredRule);
     slot.socket->Connect(route.choice.host, ServerSettings::WhoisPort);
     watchSilence(index);
     services.log.AddLogEntry(QStringLiteral("Connected socket %1 to %2.").arg(index).arg(route.choice.host));
@@ -491,8 +491,12 @@ void BatchSearch::judgeAnswer(int index) {
                                         host, port43));
         return;
     }
-    // The server answered, in words no rule of the table reads.
-    finishExchange(index, Outcome::Answered, RowResult::Error(QStringLiteral("answer not recognised"), host, port43));
+    // The server answered, in words no rule of the table reads (or the extension has
+    // no free marker at all): no verdict by port 43.
+    const QString missing = route.choice.MissingRuleReason();
+    finishExchange(index, Outcome::Answered,
+                   RowResult::Error(missing.isEmpty() ? QStringLiteral("answer not recognised") : missing, host,
+                                    port43));
 }
 
 // The slot's exchange is over: the scheduler learns how, and the row gets its result,

@@ -1,6 +1,7 @@
 #include "main/batch/DomainNames.h"
 
 #include "main/common/ServerSettings.h"
+#include "main/lookup/AnswerJudge.h"
 #include "main/lookup/ExtensionTable.h"
 
 std::optional<QString> LastLabel(const QString &name) {
@@ -29,12 +30,47 @@ const ExtensionEntry *EntryForName(const ExtensionTable &table, const QString &n
     return entry;
 }
 
+bool ServerChoice::HasFreeMarker() const {
+    const QString text = marker.startsWith(QLatin1Char('!')) ? marker.mid(1) : marker;
+    return !text.isEmpty();
+}
+
+QString ServerChoice::MissingRuleReason() const {
+    return HasFreeMarker() ? QString() : QStringLiteral("no verdict rule for .%1").arg(extension);
+}
+
+namespace {
+
+// The RDAP part of the route: RDAP in place of port 43 when UseRdap says so (always,
+// or for an extension without a port-43 server), else as a second opinion.
+void chooseRdap(ServerChoice &choice, const ServerSettings &servers, const QString &base, bool port43) {
+    using Use = ServerSettings::RdapUse;
+    choice.rdapService = base;
+    if (servers.UseRdap != Use::Never)
+        choice.rdapFallback = base;
+    if (!base.isEmpty() &&
+        (servers.UseRdap == Use::Always || (servers.UseRdap == Use::WithoutPort43 && !port43)))
+        choice.rdapBase = base;
+    else if (!port43)
+        choice.unreachable =
+            base.isEmpty() ? QStringLiteral("The table names no WHOIS server and no RDAP service for %1.")
+                                 .arg(choice.extension)
+                           : QStringLiteral("%1 has no port-43 server, and RDAP is switched off (UseRdap 0).")
+                                 .arg(choice.extension);
+}
+
+} // namespace
+
 ServerChoice ChooseServer(const ExtensionTable &table, const ServerSettings &servers, const QString &name) {
     ServerChoice choice;
     const auto label = LastLabel(name);
     if (label && IsRegistryLabel(*label)) {
+        choice.registry = true;
+        choice.extension = label->toLower();
         choice.host = servers.RegistryServer;
         choice.marker = RegistryNoMatchMarker();
+        choice.registeredRule = SharedRegisteredRule();
+        chooseRdap(choice, servers, servers.RegistryRdapBase(choice.extension), true);
         return choice;
     }
     bool matched = false;
@@ -45,24 +81,13 @@ ServerChoice ChooseServer(const ExtensionTable &table, const ServerSettings &ser
         choice.failed = true;
         return choice;
     }
+    choice.extension = exact->Extension();
     choice.host = exact->Server();
     choice.marker = entry->Marker();
+    choice.registeredRule = entry->RegisteredRule();
     choice.noEntry = !matched;
     if (choice.noEntry)
         return choice;
-    const QString base = exact->RdapBase();
-    const bool port43 = exact->HasWhoisServer();
-    using Use = ServerSettings::RdapUse;
-    if (servers.UseRdap != Use::Never)
-        choice.rdapFallback = base;
-    if (!base.isEmpty() &&
-        (servers.UseRdap == Use::Always || (servers.UseRdap == Use::WithoutPort43 && !port43)))
-        choice.rdapBase = base;
-    else if (!port43)
-        choice.unreachable =
-            base.isEmpty() ? QStringLiteral("The table names no WHOIS server and no RDAP service for %1.")
-                                 .arg(exact->Extension())
-                           : QStringLiteral("%1 has no port-43 server, and RDAP is switched off (UseRdap 0).")
-                                 .arg(exact->Extension());
+    chooseRdap(choice, servers, exact->RdapBase(), exact->HasWhoisServer());
     return choice;
 }

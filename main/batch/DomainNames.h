@@ -23,19 +23,34 @@ bool IsRegistryLabel(const QString &label);
 // name (false for the last-entry fallback). Null only for an empty table.
 const ExtensionEntry *EntryForName(const ExtensionTable &table, const QString &name, bool *matched = nullptr);
 
-// Where a name of the search list is asked and how its answer is read.
+// Where a name is asked and how its answer is read: the one route of the Whois
+// Lookup tab, the batch search and every command of tarnlook-cli.
 struct ServerChoice {
-    bool failed = false;  // no entry at all: the table is empty
-    QString host;         // WHOIS server, port 43
-    QString marker;       // no-match marker; a leading "!" inverts it
-    bool noEntry = false; // the table has no entry for the name: the row is "Invalid"
-    QString rdapBase;     // non-empty: the name is asked of this RDAP service, not port 43
-    QString unreachable;  // non-empty: neither way can be taken; why
-    QString rdapFallback; // the extension's RDAP service, unless UseRdap is 0: a second way in
+    bool failed = false;    // no entry at all: the table is empty
+    QString extension;      // the extension that answers for the name ("com", "co.uk")
+    QString host;           // WHOIS server, port 43
+    QString marker;         // no-match marker; a leading "!" inverts it; empty: none is proven
+    QString registeredRule; // texts separated by "|" that show the name registered
+    bool noEntry = false;   // the table has no entry for the name: the row is "Invalid"
+    QString rdapBase;       // non-empty: the name is asked of this RDAP service, not port 43
+    QString unreachable;    // non-empty: neither way can be taken; why
+    // The extension's RDAP service whatever UseRdap says (an RDAP-only lookup asks it).
+    QString rdapService;
+    // The RDAP service asked for a second opinion when a port-43 answer gives no
+    // verdict; empty when the extension has none or UseRdap is 0.
+    QString rdapFallback;
+    // Whether the name goes to the com/net registry (which refers to the registrar).
+    bool registry = false;
+
+    // Whether a port-43 answer can read "not registered" at all.
+    bool HasFreeMarker() const;
+    // Why a port-43 answer that gives no verdict cannot be judged without RDAP: "no
+    // verdict rule for .at" for an extension without a free marker; else empty.
+    QString MissingRuleReason() const;
 };
 
-// Server and marker for a name that has a "." (com and net go to the registry), or
-// the RDAP service that the UseRdap setting sends it to.
+// Server, marker and registered rule for a name that has a "." (com and net go to
+// the registry), and the RDAP service that the UseRdap setting sends it to.
 ServerChoice ChooseServer(const ExtensionTable &table, const ServerSettings &servers, const QString &name);
 
 // The registry's answer for a free com or net name contains this, letter case ignored.

@@ -4,6 +4,7 @@
 #include "main/batch/DomainSearch.h"
 #include "main/batch/ListErrors.h"
 #include "main/batch/RegisterSite.h"
+#include "main/common/IdnName.h"
 #include "main/common/InCombo.h"
 #include "main/common/SharedState.h"
 #include "main/lookup/ExtensionTable.h"
@@ -58,7 +59,9 @@ void SearchList::Command3_Click() {
     guarded(QStringLiteral("Command3_Click()"),
             QStringLiteral("Domain to add: ") + typed + QStringLiteral(" Extension: ") + chosen, [&] {
                 // A typed text without "." has no last label; it counts as an empty one.
-                const QString label = LastLabel(typed).value_or(QString());
+                // The full stops of other scripts ("example。de") separate labels too, as
+                // they do when the name is asked.
+                const QString label = LastLabel(WithAsciiFullStops(typed)).value_or(QString());
                 QStringList names;
                 if (!label.isEmpty() && state.noAppendWhenTyped) {
                     names.append(typed);

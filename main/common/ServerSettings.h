@@ -22,10 +22,17 @@ struct ServerSettings {
     // port-43 server, or for every extension whose table entry names an RDAP service.
     enum class RdapUse { Never = 0, WithoutPort43 = 1, Always = 2 };
     RdapUse UseRdap = RdapUse::WithoutPort43;
+    // The com/net registry's RDAP service (IANA's bootstrap file); the label ("com",
+    // "net") and "/v1/" follow.
+    QString RegistryRdap = QStringLiteral("https://rdap.verisign.com/");
 
     static constexpr quint16 WhoisPort = 43;
     static constexpr quint16 HttpPort = 80;
 
+    // The RDAP base address of the com or net registry.
+    QString RegistryRdapBase(const QString &label) const {
+        return RegistryRdap + label.toLower() + QStringLiteral("/v1/");
+    }
     QString PartnerRegistrarHost() const {
         return PartnerRegistrar.isEmpty() ? VendorServer : PartnerRegistrar;
     }

@@ -3,8 +3,36 @@
 bool AnswerSaysNotRegistered(const QByteArray &answer, const QString &marker) {
     const bool inverted = marker.startsWith(QLatin1Char('!'));
     const QString text = inverted ? marker.mid(1) : marker;
+    if (text.isEmpty())
+        return false;
     const bool found = QString::fromLatin1(answer).contains(text, Qt::CaseInsensitive);
     return inverted ? !found : found;
+}
+
+QStringList RegisteredRuleTexts(const QString &rule) {
+    QStringList texts;
+    for (const QString &text : rule.split(QLatin1Char('|')))
+        if (!text.isEmpty())
+            texts.append(text);
+    return texts;
+}
+
+const QString &SharedRegisteredRule() {
+    // Each holds in captured registered answers of many registries: gTLD and
+    // Verisign style ("Registrar:", "Creation Date:", "Name Server:"), RIPE style
+    // ("created:", "nserver:"), DENIC's "Status: connect" and the "Status: active"
+    // of many others. None occurs in a captured answer that is not a registered one.
+    static const QString rule = QStringLiteral(
+        "Registrar:|Creation Date:|created:|nserver:|Name Server:|Status: connect|Status: active");
+    return rule;
+}
+
+bool AnswerShowsRegistered(const QByteArray &answer, const QString &rule) {
+    const QString text = QString::fromLatin1(answer);
+    for (const QString &wording : RegisteredRuleTexts(rule))
+        if (text.contains(wording, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 const QStringList &RefusalWordings() {
@@ -53,8 +81,24 @@ bool AnswerIsBlank(const QByteArray &answer) {
     return true;
 }
 
-AnswerVerdict JudgeAnswer(const QByteArray &answer, const QString &marker) {
+AnswerVerdict JudgeAnswer(const QByteArray &answer, const QString &marker, const QString &registeredRule) {
     if (AnswerIsBlank(answer) || !RefusalIn(answer).isEmpty())
         return AnswerVerdict::NoVerdict;
-    return AnswerSaysNotRegistered(answer, marker) ? AnswerVerdict::NotRegistered : AnswerVerdict::Registered;
+    const bool free = AnswerSaysNotRegistered(answer, marker);
+    const bool taken = AnswerShowsRegistered(answer, registeredRule);
+    if (free == taken)
+        return AnswerVerdict::NoVerdict;
+    return free ? AnswerVerdict::NotRegistered : AnswerVerdict::Registered;
+}
+
+QString NoVerdictReason(bool blank, const QString &refusal) {
+    if (blank)
+        return QStringLiteral("The server closed the connection without an answer.");
+    if (!refusal.isEmpty())
+        return QStringLiteral("The server declined to answer: \"%1\".").arg(refusal);
+    return UnrecognisedAnswerReason();
+}
+
+QString NoVerdictReason(const QByteArray &answer) {
+    return NoVerdictReason(AnswerIsBlank(answer), RefusalIn(answer));
 }

@@ -28,13 +28,33 @@ bool isBlank(const QString &text) {
     return true;
 }
 
-bool containsNoMatch(const QByteArray &answer) {
-    return answer.toLower().contains("no match");
-}
-
 const QByteArray kInvalidAnswerText = DomainLookup::InvalidAnswerText();
 
 } // namespace
+
+QString LookupVerdict::Text() const {
+    switch (verdict) {
+    case AnswerVerdict::NotRegistered:
+        return QStringLiteral("not registered");
+    case AnswerVerdict::Registered:
+        return QStringLiteral("registered");
+    case AnswerVerdict::NoVerdict:
+        break;
+    }
+    return QString();
+}
+
+QString LookupVerdict::WayText() const {
+    switch (way) {
+    case Way::Port43:
+        return QStringLiteral("port 43");
+    case Way::Rdap:
+        return QStringLiteral("RDAP");
+    case Way::None:
+        break;
+    }
+    return QString();
+}
 
 DomainLookup::DomainLookup(const ExtensionTable &table, const ServerSettings &servers, SharedState &shared,
                            StatusLog &log, Prompter &prompter, std::function<void()> beep, QObject *parent)
@@ -122,11 +142,9 @@ void DomainLookup::search() {
     }
     const QString typed = LookupExtension(m_state.boxes.name, m_state.boxes.Chosen(), m_table);
 
-    if (IsRegistryExtension(typed) && m_options.rdapOnly) {
-        m_prompter.Tell(NoRdapMessage(), Prompter::Icon::Information);
-        return;
-    }
-    if (IsRegistryExtension(typed)) {
+    if (IsRegistryLabel(typed)) {
+        const ServerChoice route = routeFor(FullNameOf(withoutWww, m_state.boxes.Chosen()));
+        const QString rdapBase = m_options.rdapOnly ? route.rdapService : route.rdapBase;
         startAfresh();
         const LookupBoxes before = m_state.boxes;
         MoveRegistryExtension(m_state.boxes, typed);
@@ -139,12 +157,17 @@ void DomainLookup::search() {
         m_rdap.Abort();
         if (sckWhois.State() != Winsock::sckClosed)
             sckWhois.Close();
+        m_route = route;
+        if (!rdapBase.isEmpty()) {
+            startRdap(rdapBase);
+            emit StateChanged();
+            return;
+        }
         m_fullName = queryLine(m_state.boxes.FullName());
         m_referral.Start(m_fullName);
-        m_marker.clear();
-        m_serversAsked = {m_servers.RegistryServer};
-        sckWhois.Connect(m_servers.RegistryServer, m_options.port);
-        log(QStringLiteral("Connected TLD socket to %1.").arg(m_servers.RegistryServer));
+        m_serversAsked = {m_route.host};
+        sckWhois.Connect(m_route.host, m_options.port);
+        log(QStringLiteral("Connected TLD socket to %1.").arg(m_route.host));
         finishStart(Path::Registry);
     } else {
         startPerExtension(typed);
@@ -155,8 +178,8 @@ void DomainLookup::search() {
 void DomainLookup::startPerExtension(const QString &typed) {
     LookupBoxes boxes = m_state.boxes;
     const std::optional<QString> key = ResolvePerExtension(boxes, typed, m_table);
-    const ExtensionEntry *entry = key ? m_table.Find(*key) : nullptr;
-    if (!entry) {
+    const ServerChoice route = routeFor(FullNameOf(boxes.name, boxes.Chosen()));
+    if (!key || !m_table.Contains(*key) || route.failed || route.noEntry) {
         // Nothing is closed or sent: a lookup still running goes on undisturbed.
         emit StateChanged();
         m_prompter.Tell(QStringLiteral("You have entered an invalid extension. The search will now end."),
@@ -166,20 +189,17 @@ void DomainLookup::startPerExtension(const QString &typed) {
 
     // An extension without a port-43 server, or any extension when UseRdap says
     // always, is asked of its RDAP service.
-    using Use = ServerSettings::RdapUse;
-    const QString rdapBase = entry->RdapBase();
-    const bool viaRdap =
-        !rdapBase.isEmpty() && (m_options.rdapOnly || m_servers.UseRdap == Use::Always ||
-                                (m_servers.UseRdap == Use::WithoutPort43 && !entry->HasWhoisServer()));
+    const QString rdapBase = m_options.rdapOnly ? route.rdapService : route.rdapBase;
+    const bool viaRdap = !rdapBase.isEmpty();
     if (m_options.rdapOnly && rdapBase.isEmpty()) {
         emit StateChanged();
         m_prompter.Tell(NoRdapMessage(), Prompter::Icon::Information);
         return;
     }
-    if (!viaRdap && !entry->HasWhoisServer()) {
+    if (!viaRdap && route.host.trimmed().isEmpty()) {
         emit StateChanged();
         m_prompter.Tell(
-            rdapBase.isEmpty()
+            route.rdapService.isEmpty()
                 ? QStringLiteral(
                       "The extension has no WHOIS server and no RDAP service. The search will now end.")
                 : QStringLiteral("The extension has no WHOIS server on port 43, and RDAP is switched off. "
@@ -203,14 +223,14 @@ void DomainLookup::startPerExtension(const QString &typed) {
         ++m_state.serials.chosen;
     m_state.boxes = boxes;
 
-    // The answer is judged by the marker of the entry whose server is asked, kept now
-    // because the table may be replaced while the lookup runs.
+    // The answer is judged by the marker and rule of the entry whose server is asked,
+    // kept now because the table may be replaced while the lookup runs.
+    m_route = route;
     if (viaRdap) {
         startRdap(rdapBase);
         return;
     }
-    const QString server = entry->Server();
-    m_marker = entry->Marker();
+    const QString server = m_route.host;
     m_fullName = queryLine(m_state.boxes.FullName());
     m_serversAsked = {server};
     sckIntlWhois.Connect(server, m_options.port);
@@ -236,13 +256,21 @@ QByteArray DomainLookup::queryLine(const QString &fullName) {
 void DomainLookup::startAfresh() {
     WhoisAnswer.clear();
     ReferralPhase = false;
+    m_secondOpinion = false;
+    m_unjudgedAnswer.clear();
+    m_verdict = LookupVerdict();
     setRdapJson({});
+}
+
+// The route of the name as it goes on the query line (its ASCII form).
+ServerChoice DomainLookup::routeFor(const QString &fullName) const {
+    const QueryName query = ToQueryName(WithAsciiFullStops(fullName));
+    return ChooseServer(m_table, m_servers, query.Ok() ? query.ascii : WithAsciiFullStops(fullName));
 }
 
 // ---- RDAP ---------------------------------------------------------------------------
 
 void DomainLookup::startRdap(const QString &base) {
-    m_marker.clear();
     m_fullName = queryLine(m_state.boxes.FullName());
     const QString name = QString::fromLatin1(m_fullName);
     m_rdap.Start(base, name, true);
@@ -260,6 +288,14 @@ void DomainLookup::rdapDone(const RdapOutcome &outcome) {
     if (!outcome.registrarJson.isEmpty())
         json += "\r\n\r\n" + outcome.registrarJson;
     setRdapJson(json);
+    if (m_secondOpinion && outcome.verdict == RdapOutcome::Verdict::NoVerdict) {
+        // Neither way gave a verdict: the WHOIS answer is shown with its notice.
+        log(QStringLiteral("RDAP gave no verdict either: %1").arg(outcome.reason));
+        beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the RDAP query."), m_route.registry);
+        showNoVerdict(m_unjudgedAnswer, NoVerdictReason(m_unjudgedAnswer));
+        finishAnsweredClose();
+        return;
+    }
     if (outcome.verdict == RdapOutcome::Verdict::NoVerdict) {
         log(QStringLiteral("RDAP query ended without an answer about the name."));
         endWithMessage(sckIntlWhois,
@@ -268,10 +304,63 @@ void DomainLookup::rdapDone(const RdapOutcome &outcome) {
                            .arg(outcome.reason));
         return;
     }
-    beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the RDAP query."), false);
-    setResult(outcome.verdict == RdapOutcome::Verdict::NotRegistered ? NotRegisteredText().toLatin1()
-                                                                     : outcome.ReadableText());
+    // The registry's lookup minds a running IP lookup for the pointer, as its close does.
+    beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the RDAP query."), m_route.registry);
+    const bool free = outcome.verdict == RdapOutcome::Verdict::NotRegistered;
+    setVerdict(free ? AnswerVerdict::NotRegistered : AnswerVerdict::Registered, LookupVerdict::Way::Rdap);
+    if (m_secondOpinion)
+        log(QStringLiteral("Verdict by RDAP: %1.").arg(m_verdict.Text()));
+    setResult(free ? NotRegisteredText().toLatin1() : outcome.ReadableText());
     finishAnsweredClose();
+}
+
+void DomainLookup::setVerdict(AnswerVerdict verdict, LookupVerdict::Way way, const QString &reason) {
+    m_verdict.verdict = verdict;
+    m_verdict.way = way;
+    m_verdict.reason = reason;
+}
+
+// A port-43 answer has been read whole: shown with its verdict, or, when it gives
+// none and the extension has RDAP, handed to RDAP for a second opinion.
+void DomainLookup::showWhoisVerdict(Winsock &socket, const QString &logLine, bool checkIPLookup) {
+    const AnswerVerdict verdict = JudgeAnswer(WhoisAnswer, m_route.marker, m_route.registeredRule);
+    if (verdict == AnswerVerdict::NoVerdict && !m_route.rdapFallback.isEmpty()) {
+        m_idleTimer.stop();
+        socket.Close();
+        log(logLine);
+        log(QStringLiteral("No verdict from port 43 (%1); asking RDAP.").arg(NoVerdictReason(WhoisAnswer)));
+        m_unjudgedAnswer = WhoisAnswer;
+        m_secondOpinion = true;
+        const QString name = QString::fromLatin1(m_fullName);
+        m_rdap.Start(m_route.rdapFallback, name, true);
+        log(QStringLiteral("Sent RDAP query %1.")
+                .arg(RdapDomainQuery(m_route.rdapFallback, name).toString()));
+        m_path = Path::Rdap;
+        emit StateChanged();
+        return;
+    }
+    beginAnsweredClose(socket, logLine, checkIPLookup);
+    switch (verdict) {
+    case AnswerVerdict::NotRegistered:
+        setVerdict(verdict, LookupVerdict::Way::Port43);
+        setResult(NotRegisteredText().toLatin1());
+        break;
+    case AnswerVerdict::Registered:
+        setVerdict(verdict, LookupVerdict::Way::Port43);
+        setResult(WhoisAnswer);
+        break;
+    case AnswerVerdict::NoVerdict:
+        showNoVerdict(WhoisAnswer, NoVerdictReason(WhoisAnswer));
+        break;
+    }
+    finishAnsweredClose();
+}
+
+// An answer without a verdict is shown under the notice; the log says why.
+void DomainLookup::showNoVerdict(const QByteArray &answer, const QString &reason) {
+    setVerdict(AnswerVerdict::NoVerdict, LookupVerdict::Way::None, reason);
+    log(QStringLiteral("No verdict: %1").arg(reason));
+    setResult(kInvalidAnswerText + answer);
 }
 
 void DomainLookup::setRdapJson(const QByteArray &json) {
@@ -362,15 +451,14 @@ void DomainLookup::sckWhois_Close() {
         endWithMessage(sckWhois, NoAnswerMessage());
         return;
     }
-    beginAnsweredClose(sckWhois, QStringLiteral("Closed TLD socket."), true);
     if (!ReferralPhase) {
-        // A registry that declines to answer says nothing about the name, whatever
-        // else its text holds.
-        if (containsNoMatch(WhoisAnswer) && RefusalIn(WhoisAnswer).isEmpty())
-            setResult(NotRegisteredText().toLatin1());
-        else
-            setResult(kInvalidAnswerText + WhoisAnswer);
+        // The registry's own answer, without a referral, is judged as any other.
+        showWhoisVerdict(sckWhois, QStringLiteral("Closed TLD socket."), true);
+        return;
     }
+    // The registrar's answer: the registry holds a record of the name.
+    beginAnsweredClose(sckWhois, QStringLiteral("Closed TLD socket."), true);
+    setVerdict(AnswerVerdict::Registered, LookupVerdict::Way::Port43);
     finishAnsweredClose();
 }
 
@@ -399,19 +487,7 @@ void DomainLookup::sckIntlWhois_Close() {
         endWithMessage(sckIntlWhois, NoAnswerMessage());
         return;
     }
-    beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the International TLD socket."), false);
-    switch (JudgeAnswer(WhoisAnswer, m_marker)) {
-    case AnswerVerdict::NotRegistered:
-        setResult(NotRegisteredText().toLatin1());
-        break;
-    case AnswerVerdict::Registered:
-        setResult(WhoisAnswer);
-        break;
-    case AnswerVerdict::NoVerdict: // the server declined to answer: show what it said
-        setResult(kInvalidAnswerText + WhoisAnswer);
-        break;
-    }
-    finishAnsweredClose();
+    showWhoisVerdict(sckIntlWhois, QStringLiteral("Closed the International TLD socket."), false);
 }
 
 // The server closed the connection: the steps both paths take before and after

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "main/batch/DomainNames.h"
 #include "main/common/ServerSettings.h"
+#include "main/lookup/AnswerJudge.h"
 #include "main/lookup/LookupInput.h"
 #include "main/lookup/ReferralScanner.h"
 #include "main/rdap/RdapDomainLookup.h"
@@ -47,16 +49,33 @@ struct DomainLookupState {
     } serials;
 };
 
-// The single-domain lookup. com and net names are asked of the registry's server for
-// the exact name ("=" and the name); the registrar's WHOIS server named in its answer
-// is then asked for the plain name and its answer shown. Every other extension is
-// asked of the server its table entry names and judged by the entry's no-match
-// marker. An answer that is no verdict (none at all, a refusal, one cut by a reset,
-// the size limit or the silence limit) never reads as "not registered". One lookup
-// runs at a time; a new one takes the place of a running one. An extension that the
-// UseRdap setting sends to RDAP is asked of its RDAP service instead: the answer is
-// shown as "Field: value" lines, the registrar's own RDAP record that the registry
-// links to is asked once more, and a 404 reads as not registered.
+// How a lookup ended for the name, and which way the verdict came.
+struct LookupVerdict {
+    enum class Way { None, Port43, Rdap };
+    AnswerVerdict verdict = AnswerVerdict::NoVerdict;
+    Way way = Way::None;
+    QString reason; // for NoVerdict: why
+
+    // "not registered", "registered", or empty for no verdict.
+    QString Text() const;
+    // "port 43", "RDAP", or empty.
+    QString WayText() const;
+};
+
+// The single-domain lookup. Where a name is asked and how its answer is read comes
+// from the one route (ChooseServer). com and net names are asked of the registry's
+// server for the exact name ("=" and the name); the registrar's WHOIS server named in
+// its answer is then asked for the plain name and its answer shown. Every other
+// extension is asked of the server its table entry names. An answer reads "not
+// registered" by the no-match marker and registered by the registered rule; any
+// other answer (none at all, a refusal, a wording no rule knows, one cut by a reset,
+// the size limit or the silence limit) is no verdict and is shown with a notice,
+// after a second opinion from the extension's RDAP service where it has one and
+// UseRdap is not 0. One lookup runs at a time; a new one takes the place of a
+// running one. An extension that the UseRdap setting sends to RDAP is asked of its
+// RDAP service instead: the answer is shown as "Field: value" lines, the registrar's
+// own RDAP record that the registry links to is asked once more, and a 404 reads as
+// not registered.
 class DomainLookup final : public QObject {
     Q_OBJECT
 public:
@@ -98,6 +117,9 @@ public:
     bool LookupInProgress() const { return m_inProgress; }
     // The last RDAP lookup's outcome, with the answers' bodies as received.
     const RdapOutcome &LastRdapOutcome() const { return m_lastRdap; }
+    // The verdict of the last lookup that ended with an answer; no verdict after a
+    // message or Stop. Reset when a lookup starts.
+    const LookupVerdict &Verdict() const { return m_verdict; }
 
     // Stops a running lookup as the button's Stop does, whatever its caption reads
     // (an overall deadline of a face without a button).
@@ -109,6 +131,8 @@ public:
     QString QuerySent() const { return QString::fromLatin1(m_fullName); }
 
     static QString NotRegisteredText() { return QStringLiteral("The domain is not registered."); }
+    // Shown before an answer without a verdict: a refusal, or a wording that neither
+    // the marker nor the registered rule reads.
     static QByteArray InvalidAnswerText() {
         return "Error searching domain. Whois information is invalid. Here is what the server did "
                "return:\r\n";
@@ -148,6 +172,9 @@ private:
 
     void startRdap(const QString &base);
     void rdapDone(const RdapOutcome &outcome);
+    void showWhoisVerdict(platform::Winsock &socket, const QString &logLine, bool checkIPLookup);
+    void showNoVerdict(const QByteArray &answer, const QString &reason);
+    void setVerdict(AnswerVerdict verdict, LookupVerdict::Way way, const QString &reason = QString());
     void setRdapJson(const QByteArray &json);
     void followReferral(const QString &host);
     bool answerTooLarge(platform::Winsock &socket);
@@ -155,6 +182,7 @@ private:
     void endWithMessage(platform::Winsock &socket, const QString &message);
     void endLookup();
     void beginAnsweredClose(platform::Winsock &socket, const QString &logLine, bool checkIPLookup);
+    ServerChoice routeFor(const QString &fullName) const;
     void finishAnsweredClose();
 
     void setResult(const QByteArray &text);
@@ -188,6 +216,10 @@ private:
     Path m_path = Path::None;
     QByteArray m_fullName; // the name asked for, fixed when the lookup starts
     QStringList m_serversAsked;
-    QString m_marker; // no-match marker of the entry whose server is asked
+    ServerChoice m_route; // where the running lookup asks and how its answer is read
+    // The WHOIS answer that gave no verdict while RDAP is asked for a second opinion.
+    QByteArray m_unjudgedAnswer;
+    bool m_secondOpinion = false;
+    LookupVerdict m_verdict;
     bool m_inProgress = false;
 };

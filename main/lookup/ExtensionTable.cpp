@@ -1,5 +1,6 @@
 #include "main/lookup/ExtensionTable.h"
 
+#include "main/lookup/AnswerJudge.h"
 #include "platform/Trim.h"
 
 #include <QFile>
@@ -58,9 +59,12 @@ ExtensionTable::LoadResult ExtensionTable::LoadText(const QByteArray &bytes) {
             result.problems.append(QStringLiteral("Line %1 has fewer than four fields and was skipped.").arg(n + 1));
             continue;
         }
-        // A field cannot hold a TAB, so a marker writes each TAB of a server's answer
-        // as backslash-t ("Status:\t\t\tavailable"); it is matched with real TABs.
+        // A field cannot hold a TAB, so a marker or a registered rule writes each TAB
+        // of a server's answer as backslash-t ("Status:\t\t\tavailable"); it is
+        // matched with real TABs.
         entry.fields[2].replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+        if (entry.fields.size() > 5)
+            entry.fields[5].replace(QStringLiteral("\\t"), QStringLiteral("\t"));
         const QString key = entry.Extension().toLower();
         if (m_byKey.contains(key)) {
             result.problems.append(
@@ -126,4 +130,9 @@ QString ExtensionTable::ReadVersion(const QString &rest) {
         return QStringLiteral("0");
     const double value = number.toDouble();
     return QString::number(value, 'g', 15);
+}
+
+QString ExtensionEntry::RegisteredRule() const {
+    const QString rule = fields.size() > 5 ? fields.at(5).trimmed() : QString();
+    return rule.isEmpty() ? SharedRegisteredRule() : rule;
 }

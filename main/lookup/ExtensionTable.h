@@ -8,8 +8,10 @@
 
 // One line of the extension data file: extension, WHOIS server, no-match marker
 // (a leading "!" inverts it; backslash-t in the file stands for a TAB),
-// registration page with "%{DOMAIN}" and, optionally, the RDAP base address. An
-// extension served by RDAP alone has an empty server and marker.
+// registration page with "%{DOMAIN}" and, optionally, the RDAP base address and the
+// registered rule (texts separated by "|" whose presence shows a name registered).
+// An extension served by RDAP alone has an empty server and marker; one whose free
+// answers no marker is proven for has a server and an empty marker.
 struct ExtensionEntry {
     QStringList fields;
 
@@ -20,6 +22,9 @@ struct ExtensionEntry {
     // Field 4, the RDAP service's base address; empty when the line has none.
     QString RdapBase() const { return fields.size() > 4 ? fields.at(4).trimmed() : QString(); }
     bool HasWhoisServer() const { return !fields.at(1).trimmed().isEmpty(); }
+    // Field 5, the registered rule; a table without it (or an empty one) gets the
+    // shared rule.
+    QString RegisteredRule() const;
 };
 
 // The extension table's file name, in the program folder and on the vendor web server.

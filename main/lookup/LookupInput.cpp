@@ -1,5 +1,6 @@
 #include "main/lookup/LookupInput.h"
 
+#include "main/batch/DomainNames.h"
 #include "main/lookup/ExtensionTable.h"
 
 QString LookupBoxes::Chosen() const {
@@ -52,16 +53,12 @@ QString LookupExtension(const QString &text, const QString &chosenItem, const Ex
     if (text.count(QLatin1Char('.')) < 2 || table.Contains(typed))
         return typed;
     const QString last = text.mid(text.lastIndexOf(QLatin1Char('.')) + 1);
-    if (IsRegistryExtension(last))
+    if (IsRegistryLabel(last))
         return last;
     // The name's own letters, so that the extension moves into the chooser as typed.
     if (const ExtensionEntry *entry = table.LongestSuffixMatch(text))
         return text.right(entry->Extension().size());
     return typed;
-}
-
-bool IsRegistryExtension(const QString &typed) {
-    return typed == QLatin1String("com") || typed == QLatin1String("net");
 }
 
 namespace {

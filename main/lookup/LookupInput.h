@@ -44,9 +44,6 @@ QString TypedExtension(const QString &text, const QString &chosenItem);
 // asked whole, as the batch search asks it.
 QString LookupExtension(const QString &text, const QString &chosenItem, const ExtensionTable &table);
 
-// com and net go to the registry's server with a referral to the registrar's.
-bool IsRegistryExtension(const QString &typed);
-
 // A typed ".com" or ".net" moves into the chooser. When the chooser lacks the item,
 // or when the name left in the box would still hold a "." (the full name would then
 // be that rest alone), both boxes keep their contents.

@@ -262,6 +262,10 @@ RdapDomain ReadRdapDomain(const QByteArray &json) {
     return domain;
 }
 
+bool BodyIsBlankOrJson(const QByteArray &body) {
+    return body.trimmed().isEmpty() || topObject(body, nullptr).has_value();
+}
+
 std::optional<RdapError> ReadRdapError(const QByteArray &json) {
     const std::optional<QJsonObject> top = topObject(json, nullptr);
     if (!top)

@@ -50,6 +50,9 @@ struct RdapError {
 
 RdapDomain ReadRdapDomain(const QByteArray &json);
 std::optional<RdapError> ReadRdapError(const QByteArray &json);
+// Whether a body is empty (blanks only) or a JSON object, the two forms an RDAP
+// server's error answer takes.
+bool BodyIsBlankOrJson(const QByteArray &body);
 
 // A value as the readable text shows it: control characters (C0, DEL, C1) and the
 // Unicode line and paragraph separators written as escapes ("\r", "\n", "\t",

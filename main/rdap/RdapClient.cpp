@@ -98,6 +98,10 @@ void RdapClient::onFinished() {
     if (m_body.size() > m_options.maxBodyBytes) {
         result.failure =
             QStringLiteral("The RDAP answer is larger than %1 bytes.").arg(m_options.maxBodyBytes);
+    } else if (const QString cut = cutShort(*reply); status.isValid() && !cut.isEmpty()) {
+        // A status line with a body that did not arrive whole is no answer: a 404
+        // cut short must not read as a free name.
+        result.failure = cut;
     } else if (status.isValid() && reply->error() != QNetworkReply::TooManyRedirectsError &&
                reply->error() != QNetworkReply::InsecureRedirectError) {
         // An HTTP status, good or bad, is an answer; the caller judges it.
@@ -121,6 +125,22 @@ void RdapClient::onFinished() {
     }
     release();
     emit Finished(result);
+}
+
+QString RdapClient::cutShort(const QNetworkReply &reply) const {
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && m_body.size() < length.toLongLong())
+        return QStringLiteral("The RDAP answer was cut short: %1 of %2 bytes arrived.")
+            .arg(m_body.size())
+            .arg(length.toLongLong());
+    // Errors of the connection itself (a close before the body ended, a broken TLS
+    // session, a body that would not decompress), as against an HTTP status.
+    const QNetworkReply::NetworkError error = reply.error();
+    const bool transport = (error >= QNetworkReply::ConnectionRefusedError && error < 100) ||
+                           error == QNetworkReply::ProtocolFailure;
+    if (transport)
+        return QStringLiteral("The RDAP answer did not arrive whole: %1").arg(reply.errorString());
+    return QString();
 }
 
 void RdapClient::fail(const QString &failure, RdapReply::Reach reach) {

@@ -59,6 +59,8 @@ private:
     void onReadyRead();
     void onFinished();
     void fail(const QString &failure, RdapReply::Reach reach = RdapReply::Reach::Reached);
+    // Why the finished reply's body is incomplete, or an empty string.
+    QString cutShort(const QNetworkReply &reply) const;
     void release();
 
     QNetworkAccessManager &m_network;

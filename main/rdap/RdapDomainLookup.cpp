@@ -29,6 +29,13 @@ RdapOutcome RdapDomainLookup::Judge(int httpStatus, const QByteArray &body) {
     outcome.httpStatus = httpStatus;
     outcome.registryJson = body;
     if (httpStatus == 404) {
+        // A 404 may come without a body; one it has must be the JSON an RDAP server
+        // sends, else the page is some web server's and says nothing about the name.
+        if (!BodyIsBlankOrJson(body)) {
+            outcome.reason =
+                QStringLiteral("The RDAP server answered HTTP 404 with a body that is not JSON.");
+            return outcome;
+        }
         outcome.verdict = RdapOutcome::Verdict::NotRegistered;
         return outcome;
     }

@@ -64,8 +64,8 @@ std::optional<QString> entryProblem(QByteArrayView line, qsizetype index) {
             from = tab + 1;
         }
     }();
-    if (fields.size() < 4 || fields.size() > 5)
-        return lineProblem(index, "does not have four or five fields");
+    if (fields.size() < 4 || fields.size() > 6)
+        return lineProblem(index, "does not have four to six fields");
     const QByteArrayView server = fields.at(1), marker = fields.at(2), page = fields.at(3);
     const QByteArrayView rdap = fields.size() > 4 ? fields.at(4) : QByteArrayView();
     if (!isHostName(fields.at(0)))
@@ -76,9 +76,10 @@ std::optional<QString> entryProblem(QByteArrayView line, qsizetype index) {
     } else {
         if (!isHostName(server))
             return lineProblem(index, "has no valid WHOIS server");
-        // An empty marker would be found in every answer: every name would be free.
-        if (marker.isEmpty() || marker == "!")
-            return lineProblem(index, "has an empty no-match marker");
+        // An empty marker says no free wording is known: such a name is never read
+        // free by its answer. A bare "!" is no marker the table is written with.
+        if (marker == "!")
+            return lineProblem(index, "has an inverted marker without text");
         if (!rdap.isEmpty() && !startsWithNoCase(rdap, "https://"))
             return lineProblem(index, "has an RDAP service that is not https");
     }

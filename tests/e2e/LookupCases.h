@@ -20,8 +20,10 @@ inline const QByteArray kTable =
     "#7\r\n"
     "de\twhois.denic.de\tStatus: free\thttps://reg.test/de?d=%{DOMAIN}\r\n"
     "co.uk\twhois.nic.uk\tNo match for\thttps://reg.test/uk?d=%{DOMAIN}\r\n"
-    "edu\twhois.educause.edu\tNo Match\thttps://reg.test/edu?d=%{DOMAIN}\r\n"
-    "pt\twhois.dns.pt\t!Estado / Status: ACTIVE\thttps://reg.test/pt?d=%{DOMAIN}\r\n";
+    "edu\twhois.educause.edu\tNo Match\thttps://reg.test/edu?d=%{DOMAIN}\t\tRegistrar:|Registrant:\r\n"
+    "pt\twhois.dns.pt\t!Estado / Status: ACTIVE\thttps://reg.test/pt?d=%{DOMAIN}\r\n"
+    // A server without a proven free marker: looked up, never read free.
+    "at\twhois.nic.at\t\thttps://reg.test/at?d=%{DOMAIN}\t\tnserver:\r\n";
 
 inline const QString kRegistry = QStringLiteral("127.0.0.2"); // whois.verisign-grs.com
 inline const QString kMarkmonitor = QStringLiteral("127.0.0.30");
@@ -30,6 +32,7 @@ inline const QString kTucows = QStringLiteral("127.0.0.32");
 inline const QString kDenic = QStringLiteral("127.0.0.10");
 inline const QString kEducause = QStringLiteral("127.0.0.12");
 inline const QString kDnsPt = QStringLiteral("127.0.0.13");
+inline const QString kNicAt = QStringLiteral("127.0.0.25");
 
 // One fake server's part in a case: the query it expects and the fixture it answers.
 struct Serve {
@@ -95,11 +98,20 @@ inline void AddCases() {
         << "u34jedzcq.com"
         << ".net" << Serves{{kRegistry, "=u34jedzcq.com", "lookup/verisign-nomatch-2014.txt"}}
         << kNotRegistered << QString();
-    QTest::newRow("registry: neither referral nor No match")
+    // The registry's record without a registrar's server: registered by its record lines.
+    QTest::newRow("registry: no referral, registered by its record")
         << "vrsn-20100925-dnssecmonitor86.net"
         << ".com"
         << Serves{{kRegistry, "=vrsn-20100925-dnssecmonitor86.net", "lookup/verisign-no-referral.txt"}}
-        << ErrorText(Fixture("lookup/verisign-no-referral.txt")) << QString();
+        << ExpandLineFeeds(Fixture("lookup/verisign-no-referral.txt")) << QString();
+    QTest::newRow("lookup only: registered by its rule")
+        << "nic.at"
+        << ".com" << Serves{{kNicAt, "nic.at", "whois/whois.nic.at/at/registered.txt"}}
+        << ExpandLineFeeds(Fixture("whois/whois.nic.at/at/registered.txt")) << QString();
+    QTest::newRow("lookup only: a free answer is shown, not read")
+        << "u34jedzcq"
+        << ".at" << Serves{{kNicAt, "u34jedzcq.at", "whois/whois.nic.at/at/available.txt"}}
+        << ErrorText(Fixture("whois/whois.nic.at/at/available.txt")) << QString();
     QTest::newRow("marker found: not registered")
         << "likexian-have-no-money-to-register.de"
         << ".com"

@@ -155,7 +155,7 @@ void TestBatchFarm::deadServersCostOneWait() {
 
     const auto com = names("com", 8);
     serve(registry, com, FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt"));
-    const QList<QByteArray> pt = names("pt", 9), za = names("za", 1), edu = names("edu", 3), bad = names("bad", 2);
+    const QList<QByteArray> pt = names("pt", 14), za = names("za", 1), edu = names("edu", 3), bad = names("bad", 2);
 
     BatchKit kit(kTable);
     BatchSearch::Options options;
@@ -185,9 +185,10 @@ void TestBatchFarm::deadServersCostOneWait() {
         if (row.text.endsWith(".com"))
             QCOMPARE(row.available, expectedFor(row.text));
     }
-    // One wait: the silent server got no more than one connection per slot, and its
-    // other rows ended when it was given up.
-    QVERIFY2(silent.ConnectionCount() <= BatchSearch::kSockets, qPrintable(QString::number(silent.ConnectionCount())));
+    // One wait, not one per row: the server is given up after three silent
+    // exchanges (with at most four more under way), and its other rows end then.
+    const int limit = BatchScheduler::Limits{}.deadAfter + BatchSearch::kSockets - 1;
+    QVERIFY2(silent.ConnectionCount() <= limit, qPrintable(QString::number(silent.ConnectionCount())));
     QCOMPARE(reasonsOf("pt"), (QStringList{"The server sent nothing for 0.4 seconds.", "server not answering"}));
     QCOMPARE(reasonsOf("za"), QStringList{"The server did not finish its answer in 1.2 seconds."});
     for (const QString &reason : reasonsOf("edu"))

@@ -44,7 +44,7 @@ struct Servers {
         denic.SetDefaultAnswer(answer(FakeWhoisServer::ReadFixture("batch/denic-de-registered.txt")));
         pt.SetDefaultAnswer(answer(FakeWhoisServer::ReadFixture("batch/dns-pt-registered.txt")));
         for (FakeWhoisServer *server : {&za, &coza, &orgza, &afnic})
-            server->SetDefaultAnswer(answer("Domain registered.\r\n"));
+            server->SetDefaultAnswer(answer("Domain registered.\r\nRegistrar: Example Registrar\r\n"));
     }
     int TotalQueries() const {
         int n = 0;
@@ -161,8 +161,9 @@ void TestBatchSearch::handOutAndRefill() {
     // Rows 3 and 4 answer first, so the first two Close events find rows 8 and 9.
     const QList<int> delays{0, 40, 400, 400, 400, 150, 150};
     for (int i = 3; i <= 9; ++i)
-        servers.registry.SetAnswer(QStringLiteral("row%1.com").arg(i).toLatin1(),
-                                   answer("Domain Name: TAKEN\r\n", delays.at(i - 3)));
+        servers.registry.SetAnswer(
+            QStringLiteral("row%1.com").arg(i).toLatin1(),
+            answer("Domain Name: TAKEN\r\nRegistrar: Example Registrar\r\n", delays.at(i - 3)));
     const int before = int(kit.log.Lines().size());
     const qsizetype queriedBefore = servers.registry.Queries().size();
     QVERIFY(runSearch(kit));
@@ -240,7 +241,8 @@ void TestBatchSearch::verdicts_data() {
         << "No";
     QTest::newRow("longest extension") << "x.org.za" << QByteArray("No such domain.\r\n") << "orgza"
                                        << "Yes";
-    QTest::newRow("its own marker") << "y.org.za" << QByteArray("Available\r\n") << "orgza"
+    QTest::newRow("its own marker") << "y.org.za" << QByteArray("Available: no\r\nCreated: 2001-01-01\r\n")
+                                    << "orgza"
                                     << "No";
     QTest::newRow("co.za") << "x.co.za" << QByteArray("Available\r\n") << "coza"
                            << "Yes";
@@ -337,7 +339,7 @@ void TestBatchSearch::stopAndRestartJudgeEachReplyAlone() {
 void TestBatchSearch::unresolvableServerFailsOnlyItsRows() {
     Servers servers;
     BatchKit kit(kTable);
-    servers.registry.SetAnswer("slow.com", answer("Domain Name: SLOW.COM\r\n", 300));
+    servers.registry.SetAnswer("slow.com", answer("Domain Name: SLOW.COM\r\nRegistrar: Example Registrar\r\n", 300));
     kit.search.List().ImportRows(SearchFile::Parse("name.bad\r\n\r\nslow.com\r\n\r\nother.bad"));
     QVERIFY(runSearch(kit, 10000));
     QCOMPARE(kit.Results(), (QStringList{"Error", "No", "Error"}));
@@ -394,7 +396,8 @@ void TestBatchSearch::rowsImportedDuringTheRunAreReached() {
     Servers servers;
     BatchKit kit(kTable);
     kit.search.Model().SetSort(SearchListModel::SortByName, SearchListModel::Ascending);
-    servers.registry.SetAnswer("m.com", answer("Domain Name: M.COM\r\n", 300));
+    servers.registry.SetAnswer("m.com",
+                               answer("Domain Name: M.COM\r\nRegistrar: Example Registrar\r\n", 300));
     kit.Add(QStringLiteral("m"), kDotCom);
     kit.search.Engine().Command1_Click();
     QVERIFY(kit.shared.ListBusy);
@@ -430,7 +433,7 @@ void TestBatchSearch::nameInTheBoxIsOfferedAtStart() {
 void TestBatchSearch::emptyTableEndsTheRunWithAMessage() {
     Servers servers;
     BatchKit kit("");
-    servers.registry.SetDefaultAnswer(answer("Domain Name: X\r\n", 2000));
+    servers.registry.SetDefaultAnswer(answer("Domain Name: X\r\nRegistrar: Example Registrar\r\n", 2000));
     kit.search.List().ImportRows(SearchFile::Parse("a.com\r\n\r\nb.de\r\n\r\nc.com"));
     kit.search.Engine().Command1_Click();
     QVERIFY(!kit.search.Engine().Running());

@@ -75,6 +75,7 @@ private slots:
     void rowsPrintedInOrderAsTheyAreDone();
     void storedResultsAreNeverPrintedAsJudged_data();
     void storedResultsAreNeverPrintedAsJudged();
+    void fullStopsOfOtherScriptsNameTheExtension();
 
 private:
     QStringList base() const {
@@ -104,7 +105,7 @@ void TestCheckCli::init() {
     m_denic->SetDefaultAnswer(answer(FakeWhoisServer::ReadFixture("batch/denic-de-registered.txt")));
     m_pt->SetDefaultAnswer(answer(FakeWhoisServer::ReadFixture("batch/dns-pt-registered.txt")));
     m_coza->SetDefaultAnswer(answer("Available\r\n"));
-    m_orgza->SetDefaultAnswer(answer("Registered\r\n"));
+    m_orgza->SetDefaultAnswer(answer("Registered\r\nCreated: 2001-01-01\r\n"));
 }
 
 void TestCheckCli::cleanup() {
@@ -142,7 +143,7 @@ void TestCheckCli::refillHandsOutTheNextRows() {
     const QList<int> delays{0, 40, 400, 400, 400, 150, 150};
     for (int i = 1; i <= 7; ++i)
         m_registry->SetAnswer(QStringLiteral("r%1.com").arg(i).toLatin1(),
-                              answer("Domain Name: X\r\n", delays.at(i - 1)));
+                              answer("Domain Name: X\r\nRegistrar: Example Registrar\r\n", delays.at(i - 1)));
     QStringList arguments = base() << "--log"
                                    << "--ext"
                                    << ".com";
@@ -199,7 +200,7 @@ void TestCheckCli::verdictsAndSearchFiles() {
 
 // A server that cannot be found fails its own rows; the other rows are judged.
 void TestCheckCli::unresolvableHostFailsItsRowsOnly() {
-    m_registry->SetDefaultAnswer(answer("Domain Name: X\r\n", 300));
+    m_registry->SetDefaultAnswer(answer("Domain Name: X\r\nRegistrar: Example Registrar\r\n", 300));
     const Run run = runCli(base() << "--format"
                                   << "csv"
                                   << "slow.com"
@@ -225,7 +226,7 @@ void TestCheckCli::noNetworkEndsWithAMessage() {
 }
 
 void TestCheckCli::neverMoreThanFiveConnections() {
-    m_registry->SetDefaultAnswer(answer("Domain Name: X\r\n", 20));
+    m_registry->SetDefaultAnswer(answer("Domain Name: X\r\nRegistrar: Example Registrar\r\n", 20));
     QStringList arguments = base();
     for (int i = 0; i < 30; ++i)
         arguments << QStringLiteral("n%1").arg(i);
@@ -409,6 +410,19 @@ void TestCheckCli::storedResultsAreNeverPrintedAsJudged() {
                                   << "--format" << format);
     QCOMPARE(run.out, expected);
     QCOMPARE(run.exitCode, 1);
+}
+
+// A full stop of another script separates labels as "." does: the name goes to its
+// extension's server, as whois sends it, instead of gaining ".com" as a bare label.
+void TestCheckCli::fullStopsOfOtherScriptsNameTheExtension() {
+    m_denic->SetAnswer("free.de", answer(FakeWhoisServer::ReadFixture("batch/denic-de-available.txt")));
+    const QString ideographic = QStringLiteral("free\u3002de"), fullwidth = QStringLiteral("taken\uFF0Ede");
+    const Run run = runCli(base() << "--ext"
+                                  << ".com" << ideographic << fullwidth);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(queries(*m_denic), (QStringList{"free.de", "taken.de"}));
+    QCOMPARE(m_registry->ConnectionCount(), 0);
+    QCOMPARE(run.out, ideographic + "\tYes\n" + fullwidth + "\tNo\n");
 }
 
 QTEST_GUILESS_MAIN(TestCheckCli)

@@ -1,10 +1,13 @@
 // RDAP over real TLS: nginx serves the registry's and a registrar's RDAP answers on
 // port 443 inside the test's namespace, with certificates of a test authority made
 // here and trusted only inside the namespace (its bundle is bind-mounted over
-// /etc/ssl/certs). A third server presents a certificate no one trusts.
+// /etc/ssl/certs). A third server presents a certificate no one trusts; a fourth
+// serves the com and net registry's RDAP answers, and a server of the test's own
+// breaks its 404 answers off.
 #include "main/lookup/DomainLookup.h"
 #include "tests/support/BatchTestKit.h"
 #include "tests/support/CliRun.h"
+#include "tests/support/FakeWhoisServer.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TestPaths.h"
 
@@ -16,6 +19,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +75,61 @@ QByteArray registryAnswer() {
     return QJsonDocument(top).toJson();
 }
 
+// The com/net registry's answer for a taken name: the registry answer renamed.
+QByteArray verisignAnswer(const QByteArray &registryAnswer, const QString &name) {
+    QJsonObject top = QJsonDocument::fromJson(registryAnswer).object();
+    top.insert("ldhName", name);
+    top.remove("links");
+    return QJsonDocument(top).toJson();
+}
+
+// An RDAP server whose 404 answers break off: the name asked says how. "closed.cut"
+// announces a longer body than it sends and ends the TLS session properly
+// (close_notify); "dropped.cut" does the same and drops the connection without it;
+// "html.cut" sends a whole 404 whose body is a web page, not JSON.
+class CuttingRdapServer final : public QSslServer {
+public:
+    explicit CuttingRdapServer(const QSslConfiguration &tls) {
+        setSslConfiguration(tls);
+        connect(this, &QSslServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, this,
+                        [this, socket] { answer(static_cast<QSslSocket *>(socket)); });
+        });
+    }
+    QStringList asked;
+
+private:
+    void answer(QSslSocket *socket) {
+        QByteArray &request = m_requests[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QByteArray path = request.split(' ').value(1);
+        asked.append(QString::fromLatin1(path));
+        const QByteArray part = "{\"errorCode\":404,\"title\":\"Not";
+        if (path.endsWith("/html.cut")) {
+            const QByteArray page = "<html><body><h1>404 Not Found</h1></body></html>";
+            socket->write("HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
+                          QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(
+            "HTTP/1.1 404 Not Found\r\nContent-Type: application/rdap+json\r\nContent-Length: 200\r\n\r\n" +
+            part);
+        socket->flush();
+        if (path.endsWith("/dropped.cut"))
+            socket->abort();
+        else
+            socket->disconnectFromHost();
+    }
+    QHash<QSslSocket *, QByteArray> m_requests;
+};
+
+// A port-43 answer whose wording no marker and no registered rule of the table knows.
+const QByteArray kChangedWording = "The name you asked for is not in our records.\n";
+
 } // namespace
 
 class TestRdapE2e : public QObject {
@@ -81,13 +142,19 @@ private slots:
     void lookupFollowsRegistrarLink();
     void lookupWithoutVerdict();
     void cliWhoisAndCheck();
+    void comAndNetOverRdap();
+    void secondOpinionInLookup_data();
+    void secondOpinionInLookup();
+    void cutShort404IsNoVerdict_data();
+    void cutShort404IsNoVerdict();
 
 private:
     QByteArray table() const;
     QStringList runBatch(BatchKit &kit, const QStringList &names);
 
     QTemporaryDir m_dir;
-    std::unique_ptr<NginxServer> m_registry, m_registrar, m_untrusted;
+    std::unique_ptr<NginxServer> m_registry, m_registrar, m_untrusted, m_verisign;
+    std::unique_ptr<CuttingRdapServer> m_cutting;
     QByteArray m_registryAnswer;
     QByteArray m_infoLine;
 };
@@ -107,7 +174,8 @@ void TestRdapE2e::initTestCase() {
                         QStringList{"-keyout", "srv.key", "-out", "srv.csr", "-subj", "/CN=rdap"},
                     d));
     QVERIFY(writeFile(d + "/srv.ext",
-                      "subjectAltName=DNS:rdap.identitydigital.services,DNS:rdap.registrar.test\n"
+                      "subjectAltName=DNS:rdap.identitydigital.services,DNS:rdap.registrar.test,"
+                      "DNS:rdap.verisign.com,DNS:rdap.cutshort.test\n"
                       "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"));
     QVERIFY(openssl({"x509", "-req", "-in", "srv.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
                      "-out", "srv.crt", "-days", "2", "-extfile", "srv.ext"},
@@ -129,6 +197,10 @@ void TestRdapE2e::initTestCase() {
 
     m_registryAnswer = registryAnswer();
     const QString registryRoot = d + "/registry";
+    // A name not registered: 404 with the error object an RDAP server sends.
+    const QByteArray notFound = "{\"errorCode\":404,\"title\":\"Not Found\"}";
+    const QByteArray notFoundPage = "        error_page 404 /404.json;\n";
+    QVERIFY(writeFile(registryRoot + "/404.json", notFound));
     QVERIFY(writeFile(registryRoot + "/rdap/domain/taken.info", m_registryAnswer));
     QVERIFY(writeFile(registryRoot + "/rdap/domain/taken.xyz", m_registryAnswer));
     // A slow answer: long enough that the throttled body outlasts the time limit.
@@ -139,7 +211,8 @@ void TestRdapE2e::initTestCase() {
     m_registry->SetServerDirectives("        ssl_certificate " + (d + "/srv.crt").toUtf8() +
                                     ";\n        ssl_certificate_key " + (d + "/srv.key").toUtf8() +
                                     ";\n"
-                                    "        default_type application/rdap+json;\n"
+                                    "        default_type application/rdap+json;\n" +
+                                    notFoundPage +
                                     "        location = /rdap/domain/limited.info { return 429; }\n"
                                     "        location = /rdap/domain/broken.info { return 500 "
                                     "'{\"errorCode\":500,\"title\":\"Internal Server "
@@ -167,6 +240,28 @@ void TestRdapE2e::initTestCase() {
                                      ";\n        ssl_certificate_key " + (d + "/bad.key").toUtf8() + ";\n");
     QVERIFY2(m_untrusted->Start(), qPrintable(m_untrusted->ErrorText()));
 
+    const QString verisignRoot = d + "/verisign";
+    QVERIFY(writeFile(verisignRoot + "/404.json", notFound));
+    QVERIFY(
+        writeFile(verisignRoot + "/com/v1/domain/taken.com", verisignAnswer(m_registryAnswer, "TAKEN.COM")));
+    QVERIFY(
+        writeFile(verisignRoot + "/net/v1/domain/taken.net", verisignAnswer(m_registryAnswer, "TAKEN.NET")));
+    m_verisign = std::make_unique<NginxServer>(verisignRoot, QHostAddress("127.0.0.43"), 443);
+    m_verisign->SetListenParameters("ssl");
+    m_verisign->SetServerDirectives("        ssl_certificate " + (d + "/srv.crt").toUtf8() +
+                                    ";\n        ssl_certificate_key " + (d + "/srv.key").toUtf8() +
+                                    ";\n        default_type application/rdap+json;\n" + notFoundPage);
+    QVERIFY2(m_verisign->Start(), qPrintable(m_verisign->ErrorText()));
+
+    // The test's own TLS server, with the key in the form Qt reads.
+    QVERIFY(openssl({"ec", "-in", "srv.key", "-out", "srv-ec.key"}, d));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(readFile(d + "/srv.crt")));
+    tls.setPrivateKey(QSslKey(readFile(d + "/srv-ec.key"), QSsl::Ec));
+    QVERIFY(!tls.privateKey().isNull());
+    m_cutting = std::make_unique<CuttingRdapServer>(tls);
+    QVERIFY(m_cutting->listen(QHostAddress("127.0.0.44"), 443));
+
     // The shipped table's info entry: no port-43 server, the registry's RDAP service.
     for (const QByteArray &line : readFile(TestPaths::SourceDir() + "/data/domains42.tlr").split('\n'))
         if (line.startsWith("info\t"))
@@ -182,7 +277,9 @@ QByteArray TestRdapE2e::table() const {
            "\r\n"
            "test\t\t\thttp://reg.test/\thttps://rdap.untrusted.test/\r\n"
            "xyz\twhois.nic.xyz\tDOMAIN NOT FOUND\thttp://reg.test/\t" +
-           kRegistryBase + "\r\n";
+           kRegistryBase +
+           "\r\n"
+           "cut\t\t\thttp://reg.test/\thttps://rdap.cutshort.test/\r\n";
 }
 
 QStringList TestRdapE2e::runBatch(BatchKit &kit, const QStringList &names) {
@@ -388,13 +485,15 @@ void TestRdapE2e::cliWhoisAndCheck() {
     QCOMPARE(json.out, m_registryAnswer);
 
     // --rdap asks RDAP where port 43 would be asked otherwise (xyz), and refuses an
-    // extension without an RDAP service (com goes to the registry's port 43).
+    // extension without an RDAP service (de is not in this table's RDAP column).
     const CliRun free = RunCli({"whois", "--data-dir", data.path(), "--rdap", "free.xyz", ".xyz"});
     QCOMPARE(free.exitCode, 0);
     QCOMPARE(free.out, "The domain is not registered.\n");
-    const CliRun com = RunCli({"whois", "--data-dir", data.path(), "--rdap", "example.com"});
-    QCOMPARE(com.exitCode, 1);
-    QVERIFY2(com.err.contains("no RDAP service"), com.err.constData());
+    QVERIFY(writeFile(data.path() + "/domains42.tlr",
+                      table() + "de\twhois.denic.de\tStatus: free\thttp://reg.test/\r\n"));
+    const CliRun de = RunCli({"whois", "--data-dir", data.path(), "--rdap", "example.de", ".com"});
+    QCOMPARE(de.exitCode, 1);
+    QVERIFY2(de.err.contains("no RDAP service"), de.err.constData());
     // Without --rdap, --json is the port-43 lookup's own object, not an RDAP answer.
     const CliRun whoisJson = RunCli({"whois", "--data-dir", data.path(), "--json", "free.xyz", ".xyz"});
     QVERIFY2(!whoisJson.out.contains("\"objectClassName\""), whoisJson.out.constData());
@@ -404,6 +503,181 @@ void TestRdapE2e::cliWhoisAndCheck() {
         RunCli({"check", "--data-dir", data.path(), "--rdap", "free.xyz", "taken.info", "limited.info"});
     QCOMPARE(check.exitCode, 1); // a row without a verdict
     QCOMPARE(check.out, "free.xyz\tYes\ntaken.info\tNo\nlimited.info\tError\n");
+}
+
+// com and net have the registry's RDAP service (IANA's bootstrap file): whois --rdap,
+// check --rdap and UseRdap 2 ask it as they ask any other extension's.
+void TestRdapE2e::comAndNetOverRdap() {
+    QTemporaryDir data;
+    QVERIFY(writeFile(data.path() + "/domains42.tlr", table()));
+    const int before = int(m_verisign->Requests().size());
+
+    const CliRun taken = RunCli({"whois", "--data-dir", data.path(), "--rdap", "taken.com"});
+    QCOMPARE(taken.exitCode, 0);
+    QVERIFY2(taken.out.startsWith("Domain Name: TAKEN.COM\n"), taken.out.constData());
+    const CliRun free = RunCli({"whois", "--data-dir", data.path(), "--rdap", "--json", "free", ".net"});
+    QCOMPARE(free.exitCode, 0);
+    QVERIFY2(free.out.contains("\"errorCode\":404"), free.out.constData());
+    const CliRun freeText = RunCli({"whois", "--data-dir", data.path(), "--rdap", "free.net"});
+    QCOMPARE(freeText.out, "The domain is not registered.\n");
+    const CliRun check =
+        RunCli({"check", "--data-dir", data.path(), "--rdap", "free.com", "taken.net", "TAKEN.COM"});
+    QCOMPARE(check.exitCode, 0);
+    QCOMPARE(check.out, "free.com\tYes\ntaken.net\tNo\ntaken.com\tNo\n");
+
+    // UseRdap 2 in the window's lookup: the verdict comes by RDAP, with no port-43 query.
+    ExtensionTable extensions;
+    extensions.LoadText(table());
+    StatusLog log;
+    SharedState shared;
+    platform::ScriptedPrompter prompter;
+    ServerSettings servers;
+    servers.UseRdap = ServerSettings::RdapUse::Always;
+    DomainLookup lookup(extensions, servers, shared, log, prompter, {});
+    lookup.State().boxes.name = "free";
+    lookup.State().boxes.chosen = int(lookup.State().boxes.extensions.indexOf(".com"));
+    QSignalSpy ended(&lookup, &DomainLookup::LookupEnded);
+    lookup.cmdSearch_Click();
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(lookup.State().result, DomainLookup::NotRegisteredText().toLatin1());
+    QCOMPARE(lookup.Verdict().Text(), "not registered");
+    QCOMPARE(lookup.Verdict().WayText(), "RDAP");
+
+    QVERIFY(m_verisign->WaitForRequests(before + 7));
+    QStringList asked;
+    for (const NginxServer::Request &request : m_verisign->Requests().mid(before))
+        asked.append(QString::fromLatin1(request.requestLine));
+    asked.sort();
+    QCOMPARE(asked,
+             (QStringList{"GET /com/v1/domain/free.com HTTP/1.1", "GET /com/v1/domain/free.com HTTP/1.1",
+                          "GET /com/v1/domain/taken.com HTTP/1.1", "GET /com/v1/domain/taken.com HTTP/1.1",
+                          "GET /net/v1/domain/free.net HTTP/1.1", "GET /net/v1/domain/free.net HTTP/1.1",
+                          "GET /net/v1/domain/taken.net HTTP/1.1"}));
+}
+
+// A port-43 answer that neither the marker nor the registered rule reads is no
+// verdict; with UseRdap 1 the extension's RDAP service is asked, and the verdict and
+// the log say it came by RDAP. With UseRdap 0 the answer is shown with its notice.
+void TestRdapE2e::secondOpinionInLookup_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("useRdap");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QByteArray>("resultStart");
+    QTest::addColumn<QString>("rdapAsked"); // the RDAP request line, or empty
+    const QByteArray free = DomainLookup::NotRegisteredText().toLatin1();
+    QTest::newRow("com, changed wording, RDAP says free")
+        << "free"
+        << ".com" << kChangedWording << 1 << "not registered"
+        << "RDAP" << free << "GET /com/v1/domain/free.com HTTP/1.1";
+    QTest::newRow("com, changed wording, RDAP says taken")
+        << "taken"
+        << ".com" << kChangedWording << 1 << "registered"
+        << "RDAP" << QByteArray("Domain Name: TAKEN.COM\r\n") << "GET /com/v1/domain/taken.com HTTP/1.1";
+    QTest::newRow("xyz, changed wording, RDAP says free")
+        << "free"
+        << ".xyz" << kChangedWording << 1 << "not registered"
+        << "RDAP" << free << "GET /rdap/domain/free.xyz HTTP/1.1";
+    QTest::newRow("xyz, the marker says free")
+        << "free"
+        << ".xyz" << QByteArray("DOMAIN NOT FOUND\r\n") << 1 << "not registered"
+        << "port 43" << free << "";
+    QTest::newRow("xyz, the rule says taken")
+        << "taken"
+        << ".xyz" << QByteArray("Domain Name: TAKEN.XYZ\nCreation Date: 2014-06-02\n") << 1 << "registered"
+        << "port 43" << QByteArray("Domain Name: TAKEN.XYZ\r\n") << "";
+    QTest::newRow("com, changed wording, UseRdap 0")
+        << "free"
+        << ".com" << kChangedWording << 0 << ""
+        << "" << DomainLookup::InvalidAnswerText() + kChangedWording.trimmed() + "\r\n"
+        << "";
+}
+
+void TestRdapE2e::secondOpinionInLookup() {
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, useRdap);
+    QFETCH(QString, rdapAsked);
+    FakeWhoisServer whois;
+    QVERIFY(whois.Listen(QHostAddress(chosen == ".com" ? "127.0.0.2" : "127.0.0.24")));
+    FakeWhoisServer::Answer reply;
+    reply.text = answer;
+    whois.SetDefaultAnswer(reply);
+    const int verisignBefore = int(m_verisign->Requests().size());
+    const int registryBefore = int(m_registry->Requests().size());
+
+    ExtensionTable extensions;
+    extensions.LoadText(table());
+    StatusLog log;
+    SharedState shared;
+    platform::ScriptedPrompter prompter;
+    ServerSettings servers;
+    servers.UseRdap = ServerSettings::RdapUse(useRdap);
+    DomainLookup lookup(extensions, servers, shared, log, prompter, {});
+    lookup.State().boxes.name = typed;
+    lookup.State().boxes.chosen = int(lookup.State().boxes.extensions.indexOf(chosen));
+    QSignalSpy ended(&lookup, &DomainLookup::LookupEnded);
+    lookup.cmdSearch_Click();
+    QVERIFY(ended.wait(10000));
+    QVERIFY(prompter.Messages().isEmpty());
+    QCOMPARE(whois.Queries().size(), 1);
+    QFETCH(QByteArray, resultStart);
+    QVERIFY2(lookup.State().result.startsWith(resultStart), lookup.State().result.constData());
+    QTEST(lookup.Verdict().Text(), "verdict");
+    QTEST(lookup.Verdict().WayText(), "way");
+
+    // nginx logs a request once it has answered it.
+    const auto asked = [&] {
+        QStringList lines;
+        for (const NginxServer::Request &request : m_verisign->Requests().mid(verisignBefore))
+            lines.append(QString::fromLatin1(request.requestLine));
+        for (const NginxServer::Request &request : m_registry->Requests().mid(registryBefore))
+            lines.append(QString::fromLatin1(request.requestLine));
+        return lines;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(asked(), rdapAsked.isEmpty() ? QStringList() : QStringList{rdapAsked}, 3000);
+    const QStringList lines = log.Lines();
+    QCOMPARE(lines.filter("No verdict from port 43 (answer not recognised); asking RDAP.").size(),
+             rdapAsked.isEmpty() ? 0 : 1);
+    if (!rdapAsked.isEmpty())
+        QCOMPARE(lines.filter("Verdict by RDAP: " + lookup.Verdict().Text() + ".").size(), 1);
+}
+
+// A 404 cut short, with or without the TLS session's close_notify, or one whose body
+// is no RDAP answer, says nothing about the name: the lookup ends with the RDAP
+// message and the batch row reads "Error", never "Yes".
+void TestRdapE2e::cutShort404IsNoVerdict_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("cut short, close_notify") << "closed.cut";
+    QTest::newRow("cut short, dropped") << "dropped.cut";
+    QTest::newRow("whole, but a web page") << "html.cut";
+}
+
+void TestRdapE2e::cutShort404IsNoVerdict() {
+    QFETCH(QString, name);
+    ExtensionTable extensions;
+    extensions.LoadText(table());
+    StatusLog log;
+    SharedState shared;
+    platform::ScriptedPrompter prompter;
+    ServerSettings servers;
+    DomainLookup lookup(extensions, servers, shared, log, prompter, {});
+    lookup.State().boxes.name = name;
+    QSignalSpy ended(&lookup, &DomainLookup::LookupEnded);
+    lookup.cmdSearch_Click();
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(prompter.Messages().size(), 1);
+    QVERIFY2(prompter.Messages().first().text.startsWith("The RDAP server gave no answer about the name."),
+             qPrintable(prompter.Messages().first().text));
+    QVERIFY(lookup.State().result != DomainLookup::NotRegisteredText().toLatin1());
+    QCOMPARE(lookup.Verdict().Text(), QString());
+
+    BatchKit kit(table());
+    QCOMPARE(runBatch(kit, {name}), QStringList{"Error"});
+    QCOMPARE(m_cutting->asked.count("/domain/" + name), 2);
 }
 
 QTEST_GUILESS_MAIN(TestRdapE2e)

@@ -249,10 +249,10 @@ void TestVendorE2e::scriptedReplies_data() {
     QTest::newRow("signed zero-entry table")
         << reply("#6\r\n") << 0 << true << signedBy(key, "#6\r\n") << int(O::NotATable) << QByteArray()
         << "the table has no entries";
-    QTest::newRow("signed table with an empty marker")
-        << reply("#6\r\nzz\tw.test\t\thttps://r.test/\r\n") << 0 << true
-        << signedBy(key, "#6\r\nzz\tw.test\t\thttps://r.test/\r\n") << int(O::NotATable) << QByteArray()
-        << "line 2 has an empty no-match marker";
+    QTest::newRow("signed table with an inverted marker without text")
+        << reply("#6\r\nzz\tw.test\t!\thttps://r.test/\r\n") << 0 << true
+        << signedBy(key, "#6\r\nzz\tw.test\t!\thttps://r.test/\r\n") << int(O::NotATable) << QByteArray()
+        << "line 2 has an inverted marker without text";
     QTest::newRow("duplicate extension: the first line wins")
         << reply("#5\r\nzz\tfirst.test\tA\thttps://b.test/\r\nzz\tsecond.test\tA\thttps://b.test/\r\n") << 0 << true
         << signedBy(key, "#5\r\nzz\tfirst.test\tA\thttps://b.test/\r\nzz\tsecond.test\tA\thttps://b.test/\r\n")
@@ -616,9 +616,9 @@ void TestVendorE2e::cliUpdate() {
         {forged, other.SignatureFile(forged), "not replaced: the signature does not hold for the vendor key"},
         {forged, QByteArray(), "not replaced: the signature does not hold for the vendor key"},
         {"#999\r\n", site.key.SignatureFile("#999\r\n"), "not replaced: the table has no entries"},
-        {"#999\r\nde\twhois.denic.de\t\thttps://r.test/\r\n",
-         site.key.SignatureFile("#999\r\nde\twhois.denic.de\t\thttps://r.test/\r\n"),
-         "not replaced: line 2 has an empty no-match marker"},
+        {"#999\r\nde\twhois.denic.de\t!\thttps://r.test/\r\n",
+         site.key.SignatureFile("#999\r\nde\twhois.denic.de\t!\thttps://r.test/\r\n"),
+         "not replaced: line 2 has an inverted marker without text"},
     };
     for (const Case &c : cases) {
         writeFile(site.File("tarnlook/domains42.tlr"), c.table);

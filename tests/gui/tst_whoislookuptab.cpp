@@ -56,6 +56,9 @@ struct Tab {
     Tab() {
         table.LoadText(kTable);
         servers.RegistryServer = QStringLiteral("127.0.0.1");
+        // Outside a network namespace nothing may leave the machine: no RDAP second
+        // opinion for an answer without a verdict.
+        servers.UseRdap = ServerSettings::RdapUse::Never;
         shared.pointer = &pointer;
         auto *layout = new QVBoxLayout(&page);
         for (QWidget *w : {static_cast<QWidget *>(txtIn), static_cast<QWidget *>(Combo2),
@@ -367,7 +370,8 @@ void TestWhoisLookupTab::judgedByTheAskedEntrysMarker_data() {
                                      << "The domain is not registered.";
     QTest::newRow("co.za's marker in org.za's answer")
         << "example"
-        << ".org.za" << QByteArray("Available: no\n") << "Available: no\n";
+        << ".org.za" << QByteArray("Available: no\nCreated: 2001-01-01\n")
+        << "Available: no\nCreated: 2001-01-01\n";
     QTest::newRow("co.za's own marker")
         << "example.co.za"
         << ".com" << QByteArray("Available\n") << "The domain is not registered.";
@@ -377,6 +381,12 @@ void TestWhoisLookupTab::judgedByTheAskedEntrysMarker_data() {
     QTest::newRow("! marker text present, other case")
         << "example.pt"
         << ".com" << QByteArray("estado / status: active\n") << "estado / status: active\n";
+    // Neither the marker nor a registered line: the answer under its notice.
+    QTest::newRow("wording no rule knows")
+        << "example.de"
+        << ".com" << QByteArray("Status: gone\n")
+        << "Error searching domain. Whois information is invalid. Here is what the server did return:\n"
+           "Status: gone\n";
     QTest::newRow("marker in another case")
         << "example.de"
         << ".com" << QByteArray("STATUS: FREE\n") << "The domain is not registered.";

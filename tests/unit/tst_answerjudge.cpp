@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 
 // Answers that say neither free nor taken (throttled, unsupported, refused, empty)
@@ -21,6 +22,8 @@ private slots:
     void blankAnswersAreNoVerdict();
     void markerDecidesOtherAnswers_data();
     void markerDecidesOtherAnswers();
+    void platformsJudgeBothSides_data();
+    void platformsJudgeBothSides();
 };
 
 namespace {
@@ -75,7 +78,7 @@ void TestAnswerJudge::refusalsAreNoVerdict() {
     const QString bare = marker.startsWith(QLatin1Char('!')) ? marker.mid(1) : marker;
     // Both marker forms, and a marker that the answer itself holds.
     for (const QString &form : {bare, QStringLiteral("!") + bare, QStringLiteral("!not in any answer")})
-        QCOMPARE(JudgeAnswer(answer, form), AnswerVerdict::NoVerdict);
+        QCOMPARE(JudgeAnswer(answer, form, SharedRegisteredRule()), AnswerVerdict::NoVerdict);
 }
 
 void TestAnswerJudge::verdictAnswersHoldNoRefusal_data() {
@@ -112,7 +115,7 @@ void TestAnswerJudge::blankAnswersAreNoVerdict() {
     QFETCH(QByteArray, answer);
     for (const QString &marker :
          {QString(), QStringLiteral("!Status: active"), QStringLiteral("Status: free"), QStringLiteral("!")})
-        QCOMPARE(JudgeAnswer(answer, marker), AnswerVerdict::NoVerdict);
+        QCOMPARE(JudgeAnswer(answer, marker, SharedRegisteredRule()), AnswerVerdict::NoVerdict);
 }
 
 void TestAnswerJudge::markerDecidesOtherAnswers_data() {
@@ -131,8 +134,16 @@ void TestAnswerJudge::markerDecidesOtherAnswers_data() {
                                     << AnswerVerdict::NotRegistered;
     QTest::newRow("plain, absent") << QByteArray("Status: connect\n") << "Status: free"
                                    << AnswerVerdict::Registered;
-    QTest::newRow("inverted, present")
-        << QByteArray("Status: active\n") << "!Status: active" << AnswerVerdict::Registered;
+    // Neither side: a wording the table does not know is never read as taken.
+    QTest::newRow("plain, absent, not recognised")
+        << QByteArray("Status: gone\n") << "Status: free" << AnswerVerdict::NoVerdict;
+    QTest::newRow("both sides") << QByteArray("Status: free\nRegistrar: none\n") << "Status: free"
+                                << AnswerVerdict::NoVerdict;
+    QTest::newRow("no marker, registered")
+        << QByteArray("nserver: ns1.example.at\n") << "" << AnswerVerdict::Registered;
+    QTest::newRow("no marker, free") << QByteArray("% nothing found\n") << "" << AnswerVerdict::NoVerdict;
+    QTest::newRow("inverted, present") << QByteArray("Status: active\nCreation Date: 2001\n")
+                                       << "!Status: active" << AnswerVerdict::Registered;
     QTest::newRow("inverted, absent")
         << QByteArray("x.pt no match\n") << "!Status: active" << AnswerVerdict::NotRegistered;
 }
@@ -141,7 +152,63 @@ void TestAnswerJudge::markerDecidesOtherAnswers() {
     QFETCH(QByteArray, answer);
     QFETCH(QString, marker);
     QFETCH(AnswerVerdict, verdict);
-    QCOMPARE(JudgeAnswer(answer, marker), verdict);
+    QCOMPARE(JudgeAnswer(answer, marker, SharedRegisteredRule()), verdict);
+}
+
+// For every registry platform of the shipped table, its captured free and registered
+// answers, and a free answer whose wording has changed since (the marker's text
+// replaced): free, taken, and no verdict, judged by the table entry of the answer's
+// extension.
+void TestAnswerJudge::platformsJudgeBothSides_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("tld");
+    QTest::addColumn<AnswerVerdict>("verdict");
+    ExtensionTable table;
+    QVERIFY(
+        table.LoadFile(QDir(TestPaths::SourceDir()).filePath(QStringLiteral("data/domains42.tlr"))).fileRead);
+    const QList<QByteArray> lines =
+        readFile(TestPaths::Fixture(QStringLiteral("whois/INDEX.tsv"))).split('\n');
+    QSet<QString> done; // platform and kind
+    for (const QByteArray &line : lines.mid(1)) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() < 9)
+            continue;
+        const QString path = QString::fromUtf8(f.at(0)), tld = QString::fromUtf8(f.at(2));
+        const QString kind = QString::fromUtf8(f.at(3)), platform = QString::fromUtf8(f.at(8));
+        const ExtensionEntry *entry = table.Find(tld);
+        if (platform.isEmpty() || !entry || entry->Marker().isEmpty() || entry->Marker().startsWith('!') ||
+            done.contains(platform + kind))
+            continue;
+        done.insert(platform + kind);
+        const QByteArray answer = readFile(TestPaths::Fixture(QStringLiteral("whois/") + path));
+        const QString row = platform + QStringLiteral(": ") + path;
+        if (kind == QLatin1String("registered")) {
+            QTest::newRow(qPrintable(row)) << answer << tld << AnswerVerdict::Registered;
+            continue;
+        }
+        QTest::newRow(qPrintable(row)) << answer << tld << AnswerVerdict::NotRegistered;
+        QByteArray changed = answer;
+        const QByteArray marker = entry->Marker().toLatin1();
+        const qsizetype at = changed.toLower().indexOf(marker.toLower());
+        QVERIFY(at >= 0);
+        changed.replace(at, marker.size(), "This name is not in our records.");
+        QTest::newRow(qPrintable(row + QStringLiteral(", wording changed")))
+            << changed << tld << AnswerVerdict::NoVerdict;
+    }
+    QVERIFY2(done.size() >= 20, "the platforms' captured answers are missing");
+}
+
+void TestAnswerJudge::platformsJudgeBothSides() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, tld);
+    QFETCH(AnswerVerdict, verdict);
+    ExtensionTable table;
+    table.LoadFile(QDir(TestPaths::SourceDir()).filePath(QStringLiteral("data/domains42.tlr")));
+    const ExtensionEntry *entry = table.Find(tld);
+    QVERIFY(entry);
+    QCOMPARE(JudgeAnswer(answer, entry->Marker(), entry->RegisteredRule()), verdict);
+    if (verdict == AnswerVerdict::NoVerdict)
+        QCOMPARE(NoVerdictReason(answer), UnrecognisedAnswerReason());
 }
 
 QTEST_GUILESS_MAIN(TestAnswerJudge)

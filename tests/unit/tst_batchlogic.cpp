@@ -21,6 +21,16 @@ const QByteArray kTable =
     "za\twhois.nic.za\tFree\thttps://reg.test/za?d=%{DOMAIN}\r\n"
     "pt\twhois.dns.pt\t!Status: active\tftp://reg.test/pt?d=%{DOMAIN}\r\n";
 
+// Every way a route can take: a server with its own registered rule and RDAP, one
+// without a proven marker (with and without RDAP), and RDAP alone.
+const QByteArray kRouteTable =
+    "#6\r\n"
+    "ch\twhois.nic.ch\tnot have an entry\thttps://reg.test/ch\thttps://rdap.nic.ch/\tHolder of domain "
+    "name:\r\n"
+    "at\twhois.nic.at\t\thttps://reg.test/at\thttps://rdap.nic.at/\tnserver:|Registrar\\t:\r\n"
+    "lu\twhois.dns.lu\t\thttps://reg.test/lu\r\n"
+    "aarp\t\t\thttps://reg.test/aarp\thttps://rdap.nic.aarp/\r\n";
+
 } // namespace
 
 class TestBatchLogic : public QObject {
@@ -31,6 +41,8 @@ private slots:
     void serverChoice_data();
     void serverChoice();
     void emptyTableFailsTheChoice();
+    void routeForEveryWay_data();
+    void routeForEveryWay();
     void markerScanMatchesWholeAnswer_data();
     void markerScanMatchesWholeAnswer();
     void registrationAddress_data();
@@ -114,25 +126,107 @@ void TestBatchLogic::emptyTableFailsTheChoice() {
     QVERIFY(!ChooseServer(empty, ServerSettings(), QStringLiteral("example.com")).failed);
 }
 
+void TestBatchLogic::routeForEveryWay_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("useRdap");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("rdapBase");     // RDAP in place of port 43
+    QTest::addColumn<QString>("rdapFallback"); // RDAP as the second opinion
+    QTest::addColumn<bool>("freeMarker");
+    QTest::addColumn<QString>("missingRule"); // why a port-43 answer may stay unjudged
+    const QString shared = SharedRegisteredRule();
+    const QString com = QStringLiteral("https://rdap.verisign.com/com/v1/");
+    QTest::newRow("com, UseRdap 1") << "example.com" << 1 << "com"
+                                    << "whois.verisign-grs.com" << shared << "" << com << true << "";
+    QTest::newRow("COM in capitals, UseRdap 2")
+        << "EXAMPLE.COM" << 2 << "com"
+        << "whois.verisign-grs.com" << shared << com << com << true << "";
+    QTest::newRow("net, UseRdap 2") << "example.net" << 2 << "net"
+                                    << "whois.verisign-grs.com" << shared
+                                    << "https://rdap.verisign.com/net/v1/"
+                                    << "https://rdap.verisign.com/net/v1/" << true << "";
+    QTest::newRow("com, UseRdap 0") << "example.com" << 0 << "com"
+                                    << "whois.verisign-grs.com" << shared << ""
+                                    << "" << true << "";
+    QTest::newRow("own rule, UseRdap 1") << "example.ch" << 1 << "ch"
+                                         << "whois.nic.ch"
+                                         << "Holder of domain name:"
+                                         << ""
+                                         << "https://rdap.nic.ch/" << true << "";
+    QTest::newRow("no marker, RDAP second") << "example.at" << 1 << "at"
+                                            << "whois.nic.at"
+                                            << "nserver:|Registrar\t:"
+                                            << ""
+                                            << "https://rdap.nic.at/" << false << "no verdict rule for .at";
+    QTest::newRow("no marker, UseRdap 0") << "example.at" << 0 << "at"
+                                          << "whois.nic.at"
+                                          << "nserver:|Registrar\t:"
+                                          << ""
+                                          << "" << false << "no verdict rule for .at";
+    QTest::newRow("no marker, no RDAP, shared rule") << "example.lu" << 1 << "lu"
+                                                     << "whois.dns.lu" << shared << ""
+                                                     << "" << false << "no verdict rule for .lu";
+    QTest::newRow("RDAP alone") << "example.aarp" << 1 << "aarp"
+                                << "" << shared << "https://rdap.nic.aarp/"
+                                << "https://rdap.nic.aarp/" << false << "no verdict rule for .aarp";
+}
+
+void TestBatchLogic::routeForEveryWay() {
+    QFETCH(QString, name);
+    QFETCH(int, useRdap);
+    ExtensionTable table;
+    QVERIFY(table.LoadText(kRouteTable).problems.isEmpty());
+    ServerSettings servers;
+    servers.UseRdap = ServerSettings::RdapUse(useRdap);
+    const ServerChoice choice = ChooseServer(table, servers, name);
+    QVERIFY(!choice.failed && !choice.noEntry);
+    QTEST(choice.extension, "extension");
+    QTEST(choice.host, "host");
+    QTEST(choice.registeredRule, "rule");
+    QTEST(choice.rdapBase, "rdapBase");
+    QTEST(choice.rdapFallback, "rdapFallback");
+    QTEST(choice.HasFreeMarker(), "freeMarker");
+    QTEST(choice.MissingRuleReason(), "missingRule");
+    QVERIFY(choice.unreachable.isEmpty());
+}
+
 void TestBatchLogic::markerScanMatchesWholeAnswer_data() {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("marker");
-    QTest::newRow("found") << QByteArray("Domain: x.de\r\nStatus: free\r\n") << "Status: free";
-    QTest::newRow("other case") << QByteArray("no match for \"x.com\".") << "No match for ";
-    QTest::newRow("absent") << QByteArray("Domain Name: X.COM\r\n") << "No match for ";
-    QTest::newRow("inverted, present") << QByteArray("Estado / Status: ACTIVE\r\n") << "!Status: active";
-    QTest::newRow("inverted, absent") << QByteArray("x.pt no match") << "!Status: active";
-    QTest::newRow("empty marker") << QByteArray("anything") << "";
-    QTest::newRow("only bang") << QByteArray("anything") << "!";
-    QTest::newRow("empty answer") << QByteArray() << "Free";
+    QTest::addColumn<QString>("rule");
+    const QString shared = SharedRegisteredRule();
+    QTest::newRow("found") << QByteArray("Domain: x.de\r\nStatus: free\r\n") << "Status: free" << shared;
+    QTest::newRow("other case") << QByteArray("no match for \"x.com\".") << "No match for " << shared;
+    QTest::newRow("absent, registered")
+        << QByteArray("Domain Name: X.COM\r\nRegistrar: R\r\n") << "No match for " << shared;
+    QTest::newRow("absent, not recognised")
+        << QByteArray("Domain Name: X.COM\r\n") << "No match for " << shared;
+    QTest::newRow("changed free wording")
+        << QByteArray("%% NOT FOUND\r\n") << "%% No entries found in the AFNIC Database." << shared;
+    QTest::newRow("inverted, present")
+        << QByteArray("Estado / Status: ACTIVE\r\nNameserver: ns\r\n") << "!Status: active"
+        << "Nameserver:";
+    QTest::newRow("inverted, absent") << QByteArray("x.pt no match") << "!Status: active"
+                                      << "Nameserver:";
+    QTest::newRow("marker and rule both")
+        << QByteArray("Status: free\r\ncreated: never\r\n") << "Status: free" << shared;
+    QTest::newRow("empty marker, registered") << QByteArray("anything\r\nnserver: ns1.x.at") << "" << shared;
+    QTest::newRow("empty marker, free") << QByteArray("% nothing found") << "" << shared;
+    QTest::newRow("only bang") << QByteArray("anything") << "!" << shared;
+    QTest::newRow("empty answer") << QByteArray() << "Free" << shared;
     QTest::newRow("latin-1 letters") << QByteArray("DOMINIO NON TROVATO \xC9T\xC9")
-                                     << QString::fromLatin1("non trovato \xE9t\xE9");
-    QTest::newRow("near miss") << QByteArray("Status: fre Status: freX") << "Status: free";
+                                     << QString::fromLatin1("non trovato \xE9t\xE9") << shared;
+    QTest::newRow("near miss") << QByteArray("Status: fre Status: freX") << "Status: free" << shared;
+    QTest::newRow("rule text with a TAB") << QByteArray("Domain\t: x.tn\r\nRegistrar\t: R\r\n") << "NO OBJECT"
+                                          << "Registrar\t:";
     QTest::newRow("throttled, ends like free")
         << QByteArray("%% Too many requests...\n%%\n%% No entries found in the AFNIC Database.\n")
-        << "%% No entries found in the AFNIC Database.";
-    QTest::newRow("refusal, inverted marker") << QByteArray("TLD is not supported.\r\n") << "!Domain Name:";
-    QTest::newRow("blank answer") << QByteArray(" \r\n\r\n") << "!Status: active";
+        << "%% No entries found in the AFNIC Database." << shared;
+    QTest::newRow("refusal, inverted marker")
+        << QByteArray("TLD is not supported.\r\n") << "!Domain Name:" << shared;
+    QTest::newRow("blank answer") << QByteArray(" \r\n\r\n") << "!Status: active" << shared;
 }
 
 // Cut the answer at every possible place and at random places: the verdict must be
@@ -140,21 +234,26 @@ void TestBatchLogic::markerScanMatchesWholeAnswer_data() {
 void TestBatchLogic::markerScanMatchesWholeAnswer() {
     QFETCH(QByteArray, answer);
     QFETCH(QString, marker);
+    QFETCH(QString, rule);
     const bool expected = AnswerSaysNotRegistered(answer, marker);
+    const bool registered = AnswerShowsRegistered(answer, rule);
+    const AnswerVerdict verdict = JudgeAnswer(answer, marker, rule);
     for (qsizetype cut = 0; cut <= answer.size(); ++cut) {
         MarkerScan scan;
-        scan.Reset(marker);
+        scan.Reset(marker, rule);
         scan.Feed(answer.left(cut));
         scan.Feed(answer.mid(cut));
         QCOMPARE(scan.SaysNotRegistered(), expected);
-        QCOMPARE(scan.Verdict(), JudgeAnswer(answer, marker));
+        QCOMPARE(scan.ShowsRegistered(), registered);
+        QCOMPARE(scan.Verdict(), verdict);
+        QCOMPARE(scan.NoVerdictReason(), NoVerdictReason(answer));
     }
     MarkerScan scan;
-    scan.Reset(marker);
+    scan.Reset(marker, rule);
     for (const char byte : answer)
         scan.Feed(QByteArray(1, byte));
     QCOMPARE(scan.SaysNotRegistered(), expected);
-    QCOMPARE(scan.Verdict(), JudgeAnswer(answer, marker));
+    QCOMPARE(scan.Verdict(), verdict);
     QCOMPARE(scan.BytesRead(), answer.size());
 }
 

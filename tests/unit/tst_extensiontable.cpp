@@ -20,6 +20,7 @@ private slots:
     void longestSuffixMatch();
     void judge_data();
     void judge();
+    void registeredRuleField();
 };
 
 void TestExtensionTable::versionLine_data() {
@@ -158,7 +159,8 @@ void TestExtensionTable::judge_data() {
     QTest::newRow("marker absent") << QByteArray("Status: connect") << "Status: free" << false;
     QTest::newRow("inverted, text present") << QByteArray("Status: active") << "!Status: active" << false;
     QTest::newRow("inverted, text absent") << QByteArray("nothing here") << "!Status: active" << true;
-    QTest::newRow("empty marker: always free") << QByteArray("anything") << "" << true;
+    // An entry without a proven marker: its answers are shown, none reads free.
+    QTest::newRow("empty marker: never free") << QByteArray("anything") << "" << false;
     QTest::newRow("lone !: never free") << QByteArray("anything") << "!" << false;
     QTest::newRow("8-bit bytes compare as bytes") << QByteArray("n\xe3o encontrado") << "N\u00c3O encontrado" << true;
 }
@@ -167,6 +169,28 @@ void TestExtensionTable::judge() {
     QFETCH(QByteArray, answer);
     QFETCH(QString, marker);
     QTEST(AnswerSaysNotRegistered(answer, marker), "notRegistered");
+}
+
+// Field 5 is the registered rule, its backslash-t a TAB as in a marker; a line
+// without it, or with it empty, gets the shared rule.
+void TestExtensionTable::registeredRuleField() {
+    ExtensionTable table;
+    const auto loaded =
+        table.LoadText("#6\r\n"
+                       "tn\twhois.ati.tn\tNO OBJECT\thttp://a.tn/\t\tRegistrar\\t:|Acivated\r\n"
+                       "de\twhois.denic.de\tStatus: free\thttp://a.de/\r\n"
+                       "at\twhois.nic.at\t\thttp://a.at/\thttps://rdap.nic.at/\t\r\n");
+    QVERIFY(loaded.problems.isEmpty());
+    QCOMPARE(table.Find("tn")->RegisteredRule(), QStringLiteral("Registrar\t:|Acivated"));
+    QCOMPARE(RegisteredRuleTexts(table.Find("tn")->RegisteredRule()),
+             (QStringList{QStringLiteral("Registrar\t:"), QStringLiteral("Acivated")}));
+    QCOMPARE(table.Find("tn")->RdapBase(), QString());
+    QCOMPARE(table.Find("de")->RegisteredRule(), SharedRegisteredRule());
+    QCOMPARE(table.Find("at")->RegisteredRule(), SharedRegisteredRule());
+    QCOMPARE(table.Find("at")->RdapBase(), QStringLiteral("https://rdap.nic.at/"));
+    QVERIFY(table.Find("at")->HasWhoisServer());
+    QVERIFY(AnswerShowsRegistered("Registrar\t: 3S Global Net\r\n", table.Find("tn")->RegisteredRule()));
+    QVERIFY(!AnswerShowsRegistered("Registrar : 3S Global Net\r\n", table.Find("tn")->RegisteredRule()));
 }
 
 QTEST_GUILESS_MAIN(TestExtensionTable)

@@ -1,3 +1,4 @@
+#include "main/batch/DomainNames.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/lookup/LookupInput.h"
 
@@ -133,8 +134,9 @@ void TestLookupInput::registryExtension_data() {
     QTest::newRow("WWW is not stripped") << "WWW.example.com"
                                          << ".com" << false << "WWW.example.com"
                                          << ".com";
-    QTest::newRow("upper-case COM is not the registry's") << "example.COM"
-                                                          << ".com" << false << "example.COM"
+    // Letter case does not matter, as in the batch search and every command.
+    QTest::newRow("upper-case COM is the registry's too") << "example.COM"
+                                                          << ".net" << true << "example"
                                                           << ".com";
     QTest::newRow("edu goes to its own server") << "example.edu"
                                                 << ".com" << false << "example.edu"
@@ -146,8 +148,8 @@ void TestLookupInput::registryExtension() {
     QFETCH(QString, chosen);
     LookupBoxes boxes = boxesFor(m_table, WithoutLeadingWww(text), chosen);
     const QString typed = TypedExtension(boxes.name, boxes.Chosen());
-    QTEST(IsRegistryExtension(typed), "registry");
-    if (IsRegistryExtension(typed))
+    QTEST(IsRegistryLabel(typed), "registry");
+    if (IsRegistryLabel(typed))
         MoveRegistryExtension(boxes, typed);
     QTEST(boxes.name, "name");
     QTEST(boxes.Chosen(), "chosenAfter");
@@ -223,7 +225,7 @@ void TestLookupInput::perExtension() {
     QFETCH(QString, key);
     LookupBoxes boxes = boxesFor(m_table, text, chosen);
     const QString typed = TypedExtension(boxes.name, boxes.Chosen());
-    QVERIFY(!IsRegistryExtension(typed));
+    QVERIFY(!IsRegistryLabel(typed));
     const std::optional<QString> resolved = ResolvePerExtension(boxes, typed, m_table);
     QCOMPARE(resolved.value_or(QString()), key);
     QCOMPARE(resolved.has_value(), !key.isEmpty());
@@ -347,7 +349,7 @@ void TestLookupInput::namesWithMoreLabels() {
     QFETCH(QString, key);
     LookupBoxes boxes = boxesFor(m_table, WithoutLeadingWww(text), chosen);
     const QString typed = LookupExtension(boxes.name, boxes.Chosen(), m_table);
-    if (IsRegistryExtension(typed)) {
+    if (IsRegistryLabel(typed)) {
         QCOMPARE(QStringLiteral("registry"), key);
         MoveRegistryExtension(boxes, typed);
     } else {

@@ -209,6 +209,13 @@ void TestRdapAnswer::judgement_data() {
         << 404 << fixture("notfound_body.json") << int(V::NotRegistered) << "";
     QTest::newRow("404 without a body")
         << 404 << fixture("notfound_empty.json") << int(V::NotRegistered) << "";
+    // A 404 whose body is cut short or is not the JSON an RDAP server sends is some
+    // other server's page, or half an answer: no verdict, never "not registered".
+    QTest::newRow("404 error body cut short")
+        << 404 << fixture("notfound_body.json").left(20) << int(V::NoVerdict) << "not JSON";
+    QTest::newRow("404 html page") << 404 << QByteArray("<html><body>404 Not Found</body></html>")
+                                   << int(V::NoVerdict) << "not JSON";
+    QTest::newRow("404 JSON array") << 404 << QByteArray("[]") << int(V::NoVerdict) << "not JSON";
     // Anything else is no verdict, whatever its body says; never "not registered".
     QTest::newRow("429 empty") << 429 << QByteArray() << int(V::NoVerdict) << "HTTP 429";
     QTest::newRow("500 error body") << 500 << fixture("error_ripe_net.json") << int(V::NoVerdict)

@@ -70,6 +70,36 @@ struct Replay {
     QString server;
     QString fixture;
     bool free = false;
+    bool judged = true; // the entry has a marker: its free answers read free
+    // Non-empty: the free answer as its registry might word it one day, this marker
+    // replaced by a wording the table does not know. It must give no verdict.
+    QString changedMarker;
+
+    QByteArray Answer() const {
+        QByteArray answer = FakeWhoisServer::ReadFixture("whois/" + fixture);
+        if (!changedMarker.isEmpty()) {
+            const qsizetype at = answer.toLower().indexOf(changedMarker.toLatin1().toLower());
+            answer.replace(at, changedMarker.size(), "This name is not in our records.");
+        }
+        return answer;
+    }
+    AnswerVerdict Expected() const {
+        if (!free)
+            return AnswerVerdict::Registered;
+        return judged && changedMarker.isEmpty() ? AnswerVerdict::NotRegistered : AnswerVerdict::NoVerdict;
+    }
+    // The batch row: "Yes", "No", or "Error" for no verdict.
+    QString ExpectedRow() const {
+        switch (Expected()) {
+        case AnswerVerdict::NotRegistered:
+            return QStringLiteral("Yes");
+        case AnswerVerdict::Registered:
+            return QStringLiteral("No");
+        case AnswerVerdict::NoVerdict:
+            break;
+        }
+        return QStringLiteral("Error");
+    }
 };
 
 // Host name -> loopback address, from the namespace's hosts file.
@@ -107,6 +137,7 @@ private:
     struct Answer {
         QString extension;
         QString marker;
+        QString rule;
         QString fixture;
         bool available = false;
     };
@@ -123,6 +154,7 @@ private:
     QHash<QString, QString> m_groupOf; // extension -> platform of its evidence
     QStringList m_groups;              // every platform and own server the table relies on
     QSet<QString> m_recordedOnly;      // groups whose evidence the facts record without an answer
+    QSet<QString> m_lookupOnly;        // servers listed without a marker: nothing reads free
     QList<Replay> m_replays;
     std::map<QString, std::unique_ptr<FakeWhoisServer>> m_servers; // by host name
 };
@@ -143,8 +175,8 @@ void TestShippedTable::initTestCase() {
                 const QString kind = file.section('.', 0, 0);
                 if (kind != "available" && kind != "registered")
                     continue;
-                m_answers.append({entry.Extension(), entry.Marker(), entry.Server() + "/" + tld + "/" + file,
-                                  kind == "available"});
+                m_answers.append({entry.Extension(), entry.Marker(), entry.RegisteredRule(),
+                                  entry.Server() + "/" + tld + "/" + file, kind == "available"});
             }
         }
     }
@@ -161,6 +193,8 @@ void TestShippedTable::initTestCase() {
         if (!m_groups.contains(group))
             m_groups.append(group);
         (row.value("evidence").endsWith("(recorded)") ? m_recordedOnly : withCapture).insert(group);
+        if (row.value("evidence") == QLatin1String("lookup only"))
+            m_lookupOnly.insert(group);
     }
     m_recordedOnly.subtract(withCapture);
     QVERIFY2(!m_groups.isEmpty(), "data/tools/table_evidence.tsv names no platform");
@@ -211,7 +245,13 @@ void TestShippedTable::chooseReplays() {
                 continue;
             const QString name =
                 QStringLiteral("%1%2.%3").arg(free ? "free" : "taken").arg(++n).arg(chosen->Extension());
-            m_replays.append({group, name, host, c->path, free});
+            m_replays.append({group, name, host, c->path, free, !chosen->Marker().isEmpty(), {}});
+            // The same free answer in a wording the table does not know.
+            const QString marker = chosen->Marker();
+            if (free && !marker.isEmpty() && !marker.startsWith('!') &&
+                FakeWhoisServer::ReadFixture("whois/" + c->path).toLower().contains(marker.toLatin1().toLower()))
+                m_replays.append({group, QStringLiteral("changed%1.%2").arg(++n).arg(chosen->Extension()), host,
+                                  c->path, true, true, marker});
         }
     }
 }
@@ -234,7 +274,7 @@ bool TestShippedTable::startServers() {
             server->SetDefaultAnswer({"replay: unexpected query\r\n"});
         }
         FakeWhoisServer::Answer answer;
-        answer.text = FakeWhoisServer::ReadFixture("whois/" + replay.fixture);
+        answer.text = replay.Answer();
         server->SetAnswer(replay.name.toUtf8(), answer);
     }
     return true;
@@ -274,22 +314,29 @@ void TestShippedTable::loadsCleanly() {
 
 void TestShippedTable::answers_data() {
     QTest::addColumn<QString>("marker");
+    QTest::addColumn<QString>("rule");
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<bool>("available");
     for (const Answer &a : m_answers)
         QTest::addRow("%s: %s", qPrintable(a.extension), qPrintable(a.fixture))
-            << a.marker << a.fixture << a.available;
+            << a.marker << a.rule << a.fixture << a.available;
 }
 
+// Both sides: a free answer reads free by the marker (or, without a marker, gives no
+// verdict), a registered one reads registered by the rule.
 void TestShippedTable::answers() {
     QFETCH(QString, marker);
+    QFETCH(QString, rule);
     QFETCH(QString, fixture);
     QFETCH(bool, available);
     QFile file(m_fixtures.filePath(fixture));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
     const QByteArray answer = file.readAll();
     QVERIFY(!answer.isEmpty());
-    QCOMPARE(AnswerSaysNotRegistered(answer, marker), available);
+    const AnswerVerdict expected = !available         ? AnswerVerdict::Registered
+                                   : marker.isEmpty() ? AnswerVerdict::NoVerdict
+                                                      : AnswerVerdict::NotRegistered;
+    QCOMPARE(JudgeAnswer(answer, marker, rule), expected);
 }
 
 void TestShippedTable::everyFixtureHasItsSource() {
@@ -307,14 +354,21 @@ void TestShippedTable::replaysCoverEveryPlatformAndOwnServer() {
     for (const Replay &replay : std::as_const(m_replays))
         (replay.free ? withFree : withTaken).insert(replay.group);
     for (const QString &group : std::as_const(m_groups)) {
-        // Only an entry whose free answer the facts record without keeping it has none.
-        if (!m_recordedOnly.contains(group))
+        // Only an entry whose free answer the facts record without keeping it has none,
+        // and a server without a marker needs none.
+        if (!m_recordedOnly.contains(group) && !m_lookupOnly.contains(group))
             QVERIFY2(withFree.contains(group), qPrintable(group + ": no recent free answer to replay"));
     }
     // Some platforms and servers have no registered answer captured (data/COVERAGE.md);
     // most have.
     QVERIFY(withFree.size() > 70);
     QVERIFY(withTaken.size() > 60);
+    // Every platform's free wording is also replayed changed.
+    QSet<QString> changed;
+    for (const Replay &replay : std::as_const(m_replays))
+        if (!replay.changedMarker.isEmpty())
+            changed.insert(replay.group);
+    QVERIFY(changed.size() > 60);
 }
 
 void TestShippedTable::lookupEngineJudgesReplays() {
@@ -335,11 +389,12 @@ void TestShippedTable::lookupEngineJudgesReplays() {
         QSignalSpy ended(&engine, &DomainLookup::LookupEnded);
         engine.cmdSearch_Click();
         QVERIFY2(!engine.LookupInProgress() || ended.wait(20000), qPrintable(replay.name));
-        const QByteArray shown = engine.State().result;
-        const bool readFree = shown == DomainLookup::NotRegisteredText().toLatin1();
+        const AnswerVerdict expected = replay.Expected();
+        const bool readFree = engine.State().result == DomainLookup::NotRegisteredText().toLatin1();
         // The server of the entry was asked for the very name.
         const QList<QByteArray> &asked = m_servers.at(replay.server)->Queries();
-        if (readFree != replay.free || asked.isEmpty() || asked.last() != replay.name.toUtf8())
+        if (engine.Verdict().verdict != expected || readFree != (expected == AnswerVerdict::NotRegistered) ||
+            asked.isEmpty() || asked.last() != replay.name.toUtf8())
             wrong.append(replay.name + " (" + replay.group + ", " + replay.fixture + ")");
     }
     QVERIFY2(wrong.isEmpty(), qPrintable("judged wrongly: " + wrong.join("; ")));
@@ -359,7 +414,7 @@ void TestShippedTable::batchSearchJudgesReplays() {
         verdicts.insert(kit.search.Model().Row(i).text, kit.search.Model().Row(i).available);
     QStringList wrong;
     for (const Replay &replay : std::as_const(m_replays))
-        if (verdicts.value(replay.name) != (replay.free ? "Yes" : "No"))
+        if (verdicts.value(replay.name) != replay.ExpectedRow())
             wrong.append(replay.name + " (" + replay.group + ", " + replay.fixture +
                          "): " + verdicts.value(replay.name));
     QVERIFY2(wrong.isEmpty(), qPrintable("judged wrongly: " + wrong.join("; ")));

@@ -84,10 +84,13 @@ void TestSignedData::tableChecks_data() {
     QTest::newRow("RDAP alone") << QByteArray("#6\r\naarp\t\t\thttp://nic.aarp/\thttps://rdap.nic.aarp/\r\n")
                                 << QString();
     QTest::newRow("version 32767") << "#32767\r\n" + de << QString();
-    QTest::newRow("empty marker") << QByteArray("#6\r\nde\twhois.denic.de\t\thttps://r.test/\r\n")
-                                  << "line 2 has an empty no-match marker";
+    // No free wording known: lookups show the answer, and no answer reads free.
+    QTest::newRow("empty marker") << QByteArray("#6\r\nat\twhois.nic.at\t\thttps://r.test/\r\n") << QString();
+    QTest::newRow("registered rule") << QByteArray("#6\r\nde\twhois.denic.de\tStatus: free\thttps://r.test/\t"
+                                                   "https://rdap.test/\tStatus: connect\r\n")
+                                     << QString();
     QTest::newRow("inverted empty marker") << QByteArray("#6\r\nde\twhois.denic.de\t!\thttps://r.test/\r\n")
-                                           << "line 2 has an empty no-match marker";
+                                           << "line 2 has an inverted marker without text";
     QTest::newRow("no entries") << QByteArray("#6\r\n") << "the table has no entries";
     QTest::newRow("version with a sign") << "#+7\r\n" + de << "the first line is not";
     QTest::newRow("version with a fraction") << "#5.6\r\n" + de << "the first line is not";
@@ -96,9 +99,9 @@ void TestSignedData::tableChecks_data() {
     QTest::newRow("version then text") << "#6 new\r\n" + de << "the first line is not";
     QTest::newRow("no version line") << de << "the first line is not";
     QTest::newRow("three fields") << QByteArray("#6\r\nde\twhois.denic.de\tfree\r\n")
-                                  << "line 2 does not have four or five fields";
+                                  << "line 2 does not have four to six fields";
     QTest::newRow("binary") << QByteArray("#6\r\n\x01\x02\t\x03\t\x04\t\x05\r\n") << "line 2 holds a control character";
-    QTest::newRow("empty line inside") << "#6\r\n" + de + "\r\n" + de << "line 3 does not have four or five fields";
+    QTest::newRow("empty line inside") << "#6\r\n" + de + "\r\n" + de << "line 3 does not have four to six fields";
     QTest::newRow("server with a blank") << QByteArray("#6\r\nde\twhois denic\tfree\thttps://r.test/\r\n")
                                          << "line 2 has no valid WHOIS server";
     QTest::newRow("plain http RDAP") << QByteArray("#6\r\nde\tw.test\tfree\thttps://r.test/\thttp://rdap.test/\r\n")
