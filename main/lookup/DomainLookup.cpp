@@ -373,8 +373,8 @@ void DomainLookup::setRdapJson(const QByteArray &json) {
 void DomainLookup::finishStart(Path path) {
     m_path = path;
     m_inProgress = true;
-    if (m_options.idleTimeoutMs > 0)
-        m_idleTimer.start(m_options.idleTimeoutMs);
+    m_watch.Begin(m_options.exchangeLimitMs);
+    watchSilence();
 
     setResult({});
     setBoxesEnabled(false);
@@ -414,8 +414,7 @@ void DomainLookup::sckWhois_DataArrival() {
     WhoisAnswer.append(piece);
     if (answerTooLarge(sckWhois))
         return;
-    if (m_options.idleTimeoutMs > 0)
-        m_idleTimer.start(m_options.idleTimeoutMs);
+    watchSilence();
 
     if (!ReferralPhase) {
         if (const std::optional<QString> host = m_referral.Feed(piece))
@@ -433,8 +432,8 @@ void DomainLookup::followReferral(const QString &host) {
     m_serversAsked.append(host);
     sckWhois.Connect(host, m_options.port);
     log(QStringLiteral("Reconnected TLD socket to %1.").arg(host));
-    if (m_options.idleTimeoutMs > 0)
-        m_idleTimer.start(m_options.idleTimeoutMs);
+    m_watch.Begin(m_options.exchangeLimitMs);
+    watchSilence();
 }
 
 void DomainLookup::sckWhois_Close() {
@@ -477,8 +476,7 @@ void DomainLookup::sckIntlWhois_DataArrival() {
     WhoisAnswer.append(ExpandLineFeeds(sckIntlWhois.GetData()));
     if (answerTooLarge(sckIntlWhois))
         return;
-    if (m_options.idleTimeoutMs > 0)
-        m_idleTimer.start(m_options.idleTimeoutMs);
+    watchSilence();
 }
 
 void DomainLookup::sckIntlWhois_Close() {
@@ -533,6 +531,12 @@ void DomainLookup::StopAfterDeadline() {
         return;
     m_state.caption = SearchCaptions::Stop;
     stop();
+}
+
+// The silence limit, bounded by what is left of the exchange's whole limit.
+void DomainLookup::watchSilence() {
+    if (const int wait = m_watch.NextWait(m_options.idleTimeoutMs); wait >= 0)
+        m_idleTimer.start(wait);
 }
 
 void DomainLookup::idleTimeout() {

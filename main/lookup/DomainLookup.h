@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/batch/DomainNames.h"
+#include "main/common/ExchangeWatch.h"
 #include "main/common/ServerSettings.h"
 #include "main/lookup/AnswerJudge.h"
 #include "main/lookup/LookupInput.h"
@@ -86,6 +87,8 @@ public:
         // A server silent this long (connecting or answering) ends the lookup with the
         // socket error message for a timed-out connection; 0 waits for ever.
         int idleTimeoutMs = 60000;
+        // No exchange lasts longer than this, however slowly its server drips; 0: no limit.
+        int exchangeLimitMs = ExchangeWatch::DefaultWholeMs;
         // Time and size limits of each RDAP request.
         RdapClient::Options rdap = {};
         // Only RDAP: an extension without an RDAP service ends the search with a
@@ -179,6 +182,7 @@ private:
     void followReferral(const QString &host);
     bool answerTooLarge(platform::Winsock &socket);
     void idleTimeout();
+    void watchSilence();
     void endWithMessage(platform::Winsock &socket, const QString &message);
     void endLookup();
     void beginAnsweredClose(platform::Winsock &socket, const QString &logLine, bool checkIPLookup);
@@ -206,6 +210,7 @@ private:
     platform::Winsock sckWhois;
     platform::Winsock sckIntlWhois;
     QTimer m_idleTimer;
+    ExchangeWatch m_watch;
     QNetworkAccessManager *m_network = nullptr;
     RdapDomainLookup m_rdap;
     RdapOutcome m_lastRdap;

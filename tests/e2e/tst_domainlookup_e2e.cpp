@@ -62,6 +62,7 @@ private slots:
     void referralLogLines();
     void registrarClosingWithoutAnswer();
     void serverThatNeverCloses();
+    void serverThatDrips();
     void answerTooLarge();
     void newLookupTakesThePlaceOfARunningOne();
     void rejectedSearchLeavesTheRunningLookup();
@@ -130,6 +131,27 @@ void TestDomainLookupE2E::serverThatNeverCloses() {
     Lookup lookup;
     DomainLookup::Options options;
     options.idleTimeoutMs = 300;
+    lookup.engine.SetOptions(options);
+    QVERIFY(lookup.Run("example.de", ".com"));
+    QCOMPARE(lookup.prompter.Texts(),
+             QStringList{"The following Winsock error occurred: Connection timed out"});
+    QVERIFY(lookup.engine.State().boxesEnabled);
+    QTRY_COMPARE(fakes.at(0)->OpenConnections(), 0);
+}
+
+// A server that drips a byte now and then is never silent for long; the limit on the
+// whole exchange ends the lookup all the same.
+void TestDomainLookupE2E::serverThatDrips() {
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kDenic, {}, {}}}, fakes));
+    FakeWhoisServer::Answer drip{QByteArray(1000, '%')};
+    drip.pieceSize = 1;
+    drip.pieceDelayMs = 100;
+    fakes.at(0)->SetDefaultAnswer(drip);
+    Lookup lookup;
+    DomainLookup::Options options;
+    options.idleTimeoutMs = 300;
+    options.exchangeLimitMs = 800;
     lookup.engine.SetOptions(options);
     QVERIFY(lookup.Run("example.de", ".com"));
     QCOMPARE(lookup.prompter.Texts(),
