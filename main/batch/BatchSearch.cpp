@@ -148,7 +148,9 @@ void BatchSearch::start() {
     m_hosts->Forget();
     m_pacing.Reset();
     m_scheduler = std::make_unique<BatchScheduler>(m_options.limits);
-    m_routes.clear();
+    m_routeTable.clear();
+    m_routeIndex.clear();
+    m_rowRoute.clear();
     m_nextRow = 1;
     m_running = true;
     state.command1Caption = SearchCaptions::Stop;
@@ -225,7 +227,15 @@ void BatchSearch::queueRow(qint32 position) {
             route.second = rdapServerName(choice.rdapFallback);
     }
     m_scheduler->Add(position, route.server, route.second);
-    m_routes[position] = std::move(route);
+    const QString key = QStringList{route.server, route.second, choice.host, choice.marker, choice.registeredRule,
+                                    choice.extension, route.noEntry ? QStringLiteral("1") : QString()}
+                            .join(QChar(0));
+    auto found = m_routeIndex.constFind(key);
+    if (found == m_routeIndex.cend()) {
+        found = m_routeIndex.insert(key, int(m_routeTable.size()));
+        m_routeTable.push_back(std::move(route));
+    }
+    m_rowRoute[position] = *found;
 }
 
 // Rows added since the last look (an import during the run) join the run.
@@ -295,7 +305,7 @@ void BatchSearch::markInvalid(qint32 position) {
 void BatchSearch::dispatch(int index, const BatchScheduler::Ask &ask) {
     const DomainSearchServices &services = m_search.Services();
     Slot &slot = m_slots[size_t(index)];
-    const Route &route = m_routes.at(ask.row);
+    const Route &route = routeOf(ask.row);
     const QString name = m_search.Model().Row(ask.row - 1).text;
     slot.row = ask.row;
     slot.server = ask.server;
@@ -363,7 +373,7 @@ void BatchSearch::resetSlots() {
     m_activeSockets = 0;
     // Rows held back for a paused server wait no more.
     SearchListModel &model = m_search.Model();
-    for (const auto &[position, route] : m_routes)
+    for (const auto &[position, route] : m_rowRoute)
         if (position <= model.Count() && !model.Row(position - 1).waiting.isEmpty())
             model.SetWaiting(position - 1, QString());
 }
@@ -453,7 +463,7 @@ void BatchSearch::Winsock1_Close(int index) {
 // about the server.
 void BatchSearch::judgeAnswer(int index) {
     Slot &slot = m_slots[size_t(index)];
-    const Route &route = m_routes.at(slot.row);
+    const Route &route = routeOf(slot.row);
     const MarkerScan &scan = slot.scan;
     const QString host = route.choice.host;
     constexpr RowResult::Way port43 = RowResult::Way::Port43;

@@ -7,6 +7,7 @@
 #include "main/batch/RowResult.h"
 #include "main/rdap/RdapClient.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class DomainSearch;
 class QNetworkAccessManager;
@@ -154,7 +156,12 @@ private:
     std::shared_ptr<platform::HostResolver> m_hosts; // each server resolved once per run
     BatchSearchPacing m_pacing;
     std::unique_ptr<BatchScheduler> m_scheduler;
-    std::unordered_map<qint32, Route> m_routes;
+    // The routes of this run, one per distinct way of asking (rows of one extension
+    // share theirs), and each queued row's route by position.
+    std::vector<Route> m_routeTable;
+    QHash<QString, int> m_routeIndex;
+    std::unordered_map<qint32, int> m_rowRoute;
+    const Route &routeOf(qint32 position) const { return m_routeTable.at(size_t(m_rowRoute.at(position))); }
 
     bool m_running = false;
     bool m_ending = false; // a message that ends the run is open: socket events are ignored
