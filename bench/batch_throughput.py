@@ -31,6 +31,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netns  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 REGISTRY = "127.0.0.2"  # whois.verisign-grs.com in tests/e2e/hosts
@@ -135,10 +138,9 @@ def main() -> int:
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
 
-    if os.environ.get("TARNLOOK_BENCH_NETNS") != "1":
-        os.environ["TARNLOOK_BENCH_NETNS"] = "1"
-        script = os.path.join(ROOT, "tests", "e2e", "run-in-netns.sh")
-        return subprocess.call([script, sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
+    status = netns.rerun_inside(__file__)
+    if status is not None:
+        return status
 
     cli = os.path.abspath(args.cli) if args.cli else binary(args.build, "tarnlook-cli")
     whois = shutil.which("whois")

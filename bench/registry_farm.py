@@ -31,6 +31,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netns  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
@@ -130,10 +133,9 @@ def main() -> int:
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
 
-    if os.environ.get("TARNLOOK_BENCH_NETNS") != "1":
-        os.environ["TARNLOOK_BENCH_NETNS"] = "1"
-        script = os.path.join(ROOT, "tests", "e2e", "run-in-netns.sh")
-        return subprocess.call([script, sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
+    status = netns.rerun_inside(__file__)
+    if status is not None:
+        return status
 
     cli = os.path.join(args.build, "bin", "tarnlook-cli")
     if not os.access(cli, os.X_OK):

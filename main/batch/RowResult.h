@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/lookup/VerdictWay.h"
+
 #include <QString>
 
 // What one search of a row found: a verdict, or why there is none, with the server
@@ -7,7 +9,7 @@
 // text, and `tarnlook-cli check` prints it in each of its formats.
 struct RowResult {
     enum class Verdict { None, Free, Taken, Invalid, Error };
-    enum class Way { None, Port43, Rdap };
+    using Way = VerdictWay;
 
     Verdict verdict = Verdict::None;
     QString reason; // for Error: why there is no verdict
@@ -40,16 +42,5 @@ struct RowResult {
         return QString();
     }
 
-    // "port 43", "RDAP" or "" for the way.
-    QString WayText() const {
-        switch (way) {
-        case Way::Port43:
-            return QStringLiteral("port 43");
-        case Way::Rdap:
-            return QStringLiteral("RDAP");
-        case Way::None:
-            break;
-        }
-        return QString();
-    }
+    QString WayText() const { return VerdictWayText(way); }
 };

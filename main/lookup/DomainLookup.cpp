@@ -44,18 +44,6 @@ QString LookupVerdict::Text() const {
     return QString();
 }
 
-QString LookupVerdict::WayText() const {
-    switch (way) {
-    case Way::Port43:
-        return QStringLiteral("port 43");
-    case Way::Rdap:
-        return QStringLiteral("RDAP");
-    case Way::None:
-        break;
-    }
-    return QString();
-}
-
 DomainLookup::DomainLookup(const ExtensionTable &table, const ServerSettings &servers, SharedState &shared,
                            StatusLog &log, Prompter &prompter, std::function<void()> beep, QObject *parent)
     : QObject(parent), m_table(table), m_servers(servers), m_shared(shared), m_log(log), m_prompter(prompter),

@@ -6,6 +6,7 @@
 #include "main/lookup/AnswerJudge.h"
 #include "main/lookup/LookupInput.h"
 #include "main/lookup/ReferralScanner.h"
+#include "main/lookup/VerdictWay.h"
 #include "main/rdap/RdapDomainLookup.h"
 #include "platform/Winsock.h"
 
@@ -52,7 +53,7 @@ struct DomainLookupState {
 
 // How a lookup ended for the name, and which way the verdict came.
 struct LookupVerdict {
-    enum class Way { None, Port43, Rdap };
+    using Way = VerdictWay;
     AnswerVerdict verdict = AnswerVerdict::NoVerdict;
     Way way = Way::None;
     QString reason; // for NoVerdict: why
@@ -60,7 +61,7 @@ struct LookupVerdict {
     // "not registered", "registered", or empty for no verdict.
     QString Text() const;
     // "port 43", "RDAP", or empty.
-    QString WayText() const;
+    QString WayText() const { return VerdictWayText(way); }
 };
 
 // The single-domain lookup. Where a name is asked and how its answer is read comes
