@@ -174,8 +174,9 @@ void TestVendorE2e::dataFileReplacedOnlyByANewerVersion() {
     QCOMPARE(fetchTable(target, QString(), site.KeyBytes()).outcome, DataFileDownload::Outcome::Replaced);
     // Each fetch asks for the table, then for its signature.
     QVERIFY(site.nginx->WaitForRequests(6));
+    const QList<NginxServer::Request> requests = site.nginx->Requests();
     for (int i = 0; i < 6; ++i) {
-        const NginxServer::Request &request = site.nginx->Requests().at(i);
+        const NginxServer::Request &request = requests.at(i);
         QCOMPARE(request.requestLine, i % 2 ? QByteArray("GET /tarnlook/domains42.tlr.sig HTTP/1.1")
                                             : QByteArray("GET /tarnlook/domains42.tlr HTTP/1.1"));
         QCOMPARE(request.host, QByteArray("localhost"));

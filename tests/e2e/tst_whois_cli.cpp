@@ -265,7 +265,8 @@ void TestWhoisCli::floodingServerStaysBounded() {
     const Run run = runCli({"whois", "--data-dir", m_data.path(), "flood.de"});
     QCOMPARE(run.status, 1);
     QCOMPARE(run.err, QByteArray("The server's answer is larger than 4194304 bytes. The search has ended.\n"));
-    QVERIFY(flood.waitForFinished(20000));
+    // The flooder may have ended already (waitForFinished is false then).
+    QVERIFY(flood.state() == QProcess::NotRunning || flood.waitForFinished(20000));
     // The largest resident size any child of this test reached (the flooder's own is
     // a few MiB): the program's, with its 4 MiB answer, stays well under 64 MiB.
     rusage usage{};
