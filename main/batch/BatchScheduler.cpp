@@ -21,9 +21,24 @@ void BatchScheduler::enqueue(qint32 row, Server &target) {
     ++m_queued;
 }
 
+const QString *BatchScheduler::intern(const QString &name) {
+    server(name);
+    return &m_servers.find(name)->first;
+}
+
+BatchScheduler::Row *BatchScheduler::rowAt(qint32 row) {
+    if (row < 0 || size_t(row) >= m_rows.size() || !m_rows[size_t(row)].server)
+        return nullptr;
+    return &m_rows[size_t(row)];
+}
+
 void BatchScheduler::Add(qint32 row, const QString &serverName, const QString &second) {
-    Row &info = m_rows[row];
-    info = Row{serverName, second, false, 0};
+    if (row < 0)
+        return;
+    if (size_t(row) >= m_rows.size())
+        m_rows.resize(size_t(row) + 1);
+    Row &info = m_rows[size_t(row)];
+    info = Row{intern(serverName), second.isEmpty() ? nullptr : intern(second), 0, false};
     Server &own = server(serverName);
     m_known.insert(serverName);
     if (!second.isEmpty())
@@ -59,7 +74,7 @@ std::optional<BatchScheduler::Ask> BatchScheduler::Next(TimePoint now) {
     --m_queued;
     ++best->open;
     ++m_inFlight;
-    Row &info = m_rows[row];
+    Row &info = m_rows[size_t(row)];
     ++info.attempts;
     return Ask{row, *bestName, info.onSecond};
 }
@@ -97,11 +112,11 @@ std::vector<qint32> BatchScheduler::moveToSecond(Server &s, bool all) {
     std::deque<qint32> kept;
     std::vector<qint32> left;
     for (const qint32 row : s.queue) {
-        Row &info = m_rows[row];
+        Row &info = m_rows[size_t(row)];
         --m_queued;
-        if (!info.onSecond && !info.second.isEmpty()) {
+        if (!info.onSecond && info.second) {
             info.onSecond = true;
-            enqueue(row, server(info.second));
+            enqueue(row, server(*info.second));
         } else if (all) {
             left.push_back(row);
         } else {
@@ -123,12 +138,12 @@ void BatchScheduler::giveUp(Server &s, Report &report) {
 // The row goes back to a queue when it has tries left (to its second server when
 // its own is given up), else it ends with what its last exchange said.
 void BatchScheduler::requeueOrDrop(qint32 row, Row &info, Server &s, Report &report) {
-    const bool canMove = !info.onSecond && !info.second.isEmpty();
+    const bool canMove = !info.onSecond && info.second;
     if (s.givenUp || info.attempts >= m_limits.maxAttempts) {
         if (canMove) {
             info.onSecond = true;
             info.attempts = 0;
-            enqueue(row, server(info.second));
+            enqueue(row, server(*info.second));
             report.retried = true;
         }
         return;
@@ -140,11 +155,11 @@ void BatchScheduler::requeueOrDrop(qint32 row, Row &info, Server &s, Report &rep
 BatchScheduler::Report BatchScheduler::Record(qint32 row, Outcome outcome, TimePoint now,
                                               std::optional<Duration> namedWait) {
     Report report;
-    const auto found = m_rows.find(row);
-    if (found == m_rows.end())
+    Row *found = rowAt(row);
+    if (!found)
         return report;
-    Row &info = found->second;
-    const QString name = info.onSecond ? info.second : info.server;
+    Row &info = *found;
+    const QString name = info.onSecond ? *info.second : *info.server;
     Server &s = server(name);
     const int openBefore = s.open;
     s.open = std::max(0, s.open - 1);
@@ -218,18 +233,19 @@ BatchScheduler::Report BatchScheduler::Record(qint32 row, Outcome outcome, TimeP
 }
 
 bool BatchScheduler::AskSecond(qint32 row) {
-    const auto found = m_rows.find(row);
-    if (found == m_rows.end() || found->second.onSecond || found->second.second.isEmpty())
+    Row *found = rowAt(row);
+    if (!found || found->onSecond || !found->second)
         return false;
-    found->second.onSecond = true;
-    found->second.attempts = 0;
-    enqueue(row, server(found->second.second));
+    found->onSecond = true;
+    found->attempts = 0;
+    enqueue(row, server(*found->second));
     return true;
 }
 
 int BatchScheduler::Attempts(qint32 row) const {
-    const auto found = m_rows.find(row);
-    return found == m_rows.end() ? 0 : found->second.attempts;
+    if (row < 0 || size_t(row) >= m_rows.size())
+        return 0;
+    return m_rows[size_t(row)].attempts;
 }
 
 int BatchScheduler::Concurrency(const QString &name) const {

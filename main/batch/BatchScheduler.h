@@ -7,7 +7,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 // Decides which row of a batch search is asked next, and where, from what the
@@ -106,11 +105,12 @@ private:
         int failStreak = 0;
         bool givenUp = false;
     };
+    // A queued row's servers, as the names that key m_servers (whose nodes stay put).
     struct Row {
-        QString server;
-        QString second;
-        bool onSecond = false;
+        const QString *server = nullptr; // null: no such row
+        const QString *second = nullptr; // null: none
         int attempts = 0;
+        bool onSecond = false;
     };
 
     Server &server(const QString &name);
@@ -124,7 +124,9 @@ private:
 
     Limits m_limits;
     std::map<QString, Server> m_servers;
-    std::unordered_map<qint32, Row> m_rows;
+    std::vector<Row> m_rows; // by position: a long list costs a few bytes a row
+    const QString *intern(const QString &name);
+    Row *rowAt(qint32 row);
     int m_inFlight = 0;
     int m_queued = 0;
     bool m_anyAnswer = false;

@@ -235,7 +235,9 @@ void BatchSearch::queueRow(qint32 position) {
         found = m_routeIndex.insert(key, int(m_routeTable.size()));
         m_routeTable.push_back(std::move(route));
     }
-    m_rowRoute[position] = *found;
+    if (size_t(position) >= m_rowRoute.size())
+        m_rowRoute.resize(size_t(position) + 1, -1);
+    m_rowRoute[size_t(position)] = *found;
 }
 
 // Rows added since the last look (an import during the run) join the run.
@@ -373,8 +375,8 @@ void BatchSearch::resetSlots() {
     m_activeSockets = 0;
     // Rows held back for a paused server wait no more.
     SearchListModel &model = m_search.Model();
-    for (const auto &[position, route] : m_rowRoute)
-        if (position <= model.Count() && !model.Row(position - 1).waiting.isEmpty())
+    for (qint32 position = 1; position < qint32(m_rowRoute.size()) && position <= model.Count(); ++position)
+        if (m_rowRoute[size_t(position)] >= 0 && !model.Row(position - 1).waiting.isEmpty())
             model.SetWaiting(position - 1, QString());
 }
 

@@ -15,7 +15,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class DomainSearch;
@@ -160,8 +159,8 @@ private:
     // share theirs), and each queued row's route by position.
     std::vector<Route> m_routeTable;
     QHash<QString, int> m_routeIndex;
-    std::unordered_map<qint32, int> m_rowRoute;
-    const Route &routeOf(qint32 position) const { return m_routeTable.at(size_t(m_rowRoute.at(position))); }
+    std::vector<int> m_rowRoute; // by position; -1: not queued
+    const Route &routeOf(qint32 position) const { return m_routeTable.at(size_t(m_rowRoute.at(size_t(position)))); }
 
     bool m_running = false;
     bool m_ending = false; // a message that ends the run is open: socket events are ignored
