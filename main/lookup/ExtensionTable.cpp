@@ -4,10 +4,18 @@
 #include "platform/Trim.h"
 
 #include <QFile>
+#include <QHash>
 
 namespace {
+
 constexpr int kFieldCount = 4;
+
+void unescapeTabs(QString &field) {
+    if (field.contains(QLatin1Char('\\')))
+        field.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
 }
+
+} // namespace
 
 void ExtensionTable::clear() {
     m_entries.clear();
@@ -50,6 +58,7 @@ ExtensionTable::LoadResult ExtensionTable::LoadText(const QByteArray &bytes) {
         }
     }
 
+    QHash<QString, QString> rules;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QString &line = lines.at(n);
         if (line.isEmpty())
@@ -62,9 +71,17 @@ ExtensionTable::LoadResult ExtensionTable::LoadText(const QByteArray &bytes) {
         // A field cannot hold a TAB, so a marker or a registered rule writes each TAB
         // of a server's answer as backslash-t ("Status:\t\t\tavailable"); it is
         // matched with real TABs.
-        entry.fields[2].replace(QStringLiteral("\\t"), QStringLiteral("\t"));
-        if (entry.fields.size() > 5)
-            entry.fields[5].replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+        unescapeTabs(entry.fields[2]);
+        if (entry.fields.size() > 5) {
+            unescapeTabs(entry.fields[5]);
+            // Most entries carry the same rule: they share one copy of it.
+            QString &rule = entry.fields[5];
+            const auto shared = rules.constFind(rule);
+            if (shared != rules.cend())
+                rule = *shared;
+            else
+                rules.insert(rule, rule);
+        }
         const QString key = entry.Extension().toLower();
         if (m_byKey.contains(key)) {
             result.problems.append(

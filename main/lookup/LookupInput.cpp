@@ -27,6 +27,7 @@ QString FullNameOf(const QString &text, const QString &chosenItem) {
 
 QStringList LookupChooserItems(const ExtensionTable &table) {
     QStringList items{QStringLiteral(".com"), QStringLiteral(".net")};
+    items.reserve(table.Entries().size() + 2);
     for (const ExtensionEntry &entry : table.Entries())
         items.append(QLatin1Char('.') + entry.Extension());
     return items;
