@@ -313,7 +313,6 @@ void BatchSearch::dispatch(int index, const BatchScheduler::Ask &ask) {
     slot.server = ask.server;
     slot.viaRdap = ask.server.startsWith(kRdapPrefix);
     slot.answerStart.clear();
-    slot.sawText = false;
     ++slot.ticket;
     m_nextRow = std::max(m_nextRow, ask.row);
     m_search.Model().SetWaiting(ask.row - 1, QString());
@@ -439,7 +438,6 @@ void BatchSearch::Winsock1_DataArrival(int index) {
             return;
         // The answer is scanned as it arrives and not kept, but for its first bytes.
         slot.scan.Feed(piece);
-        slot.sawText = slot.sawText || !AnswerIsBlank(piece);
         if (slot.answerStart.size() < kAnswerStartBytes)
             slot.answerStart += piece.left(kAnswerStartBytes - slot.answerStart.size());
         watchSilence(index);
@@ -478,9 +476,10 @@ void BatchSearch::judgeAnswer(int index) {
         verdict == AnswerVerdict::NotRegistered && scan.Refusal().isEmpty() ? std::nullopt
                                                                              : NamedWait(slot.answerStart);
     if (!scan.Refusal().isEmpty() || wait) {
-        const QString said = scan.Refusal().isEmpty() ? QStringLiteral("wait") : scan.Refusal();
-        const RowResult declined =
-            RowResult::Error(QStringLiteral("The server declined to answer: \"%1\".").arg(said), host, port43);
+        const QString why = scan.Refusal().isEmpty()
+                                ? QStringLiteral("The server asked to wait %1 seconds.").arg(seconds(wait->count()))
+                                : scan.NoVerdictReason();
+        const RowResult declined = RowResult::Error(why, host, port43);
         // A limit or an outage passes; an extension or a client refused stays refused.
         const bool passes = wait || RefusalPasses(scan.Refusal());
         finishExchange(index, passes ? Outcome::Throttled : Outcome::Answered, declined, wait);
@@ -496,18 +495,16 @@ void BatchSearch::judgeAnswer(int index) {
     case AnswerVerdict::NoVerdict:
         break;
     }
-    if (!slot.sawText) {
+    if (scan.IsBlank()) {
         // Closed without an answer, as servers do past a quota or a cap.
-        finishExchange(index, Outcome::Dropped,
-                       RowResult::Error(QStringLiteral("The server closed the connection without an answer."),
-                                        host, port43));
+        finishExchange(index, Outcome::Dropped, RowResult::Error(scan.NoVerdictReason(), host, port43));
         return;
     }
     // The server answered, in words no rule of the table reads (or the extension has
     // no free marker at all): no verdict by port 43.
     const QString missing = route.choice.MissingRuleReason();
     finishExchange(index, Outcome::Answered,
-                   RowResult::Error(missing.isEmpty() ? QStringLiteral("answer not recognised") : missing, host,
+                   RowResult::Error(missing.isEmpty() ? UnrecognisedAnswerReason() : missing, host,
                                     port43));
 }
 

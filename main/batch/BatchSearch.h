@@ -100,7 +100,6 @@ private:
         bool viaRdap = false;
         MarkerScan scan;
         QByteArray answerStart; // the first bytes, where refusals name their wait
-        bool sawText = false;   // anything but blanks and line ends arrived
         quint64 ticket = 0;     // bumped whenever the slot's work is given or taken away
     };
     // How a queued row is asked, decided when it is queued.

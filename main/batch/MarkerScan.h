@@ -27,6 +27,8 @@ public:
     QString NoVerdictReason() const;
     // The refusal wording found in the answer, or an empty string.
     const QString &Refusal() const { return m_refusal; }
+    // Nothing but blanks and line ends so far.
+    bool IsBlank() const { return m_blank; }
     qint64 BytesRead() const { return m_bytes; }
 
 private:

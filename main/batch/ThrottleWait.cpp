@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 #include <QString>
-#include <QStringList>
 
 #include <cmath>
 
@@ -19,21 +18,4 @@ std::optional<std::chrono::milliseconds> NamedWait(const QByteArray &answerStart
     if (match.captured(2).startsWith(QLatin1Char('m'), Qt::CaseInsensitive))
         seconds *= 60;
     return std::chrono::milliseconds(std::llround(seconds * 1000));
-}
-
-bool RefusalPasses(const QString &wording) {
-    static const QStringList passing = {
-        QStringLiteral("Too many requests"),
-        QStringLiteral("access control limit reached"),
-        QStringLiteral("exceeded your quota"),
-        QStringLiteral("quota exceeded"),
-        QStringLiteral("query quota for"),
-        QStringLiteral("Still in grace period, wait"),
-        QStringLiteral("Excessive querying, grace period"),
-        QStringLiteral("Maximum query rate reached"),
-        QStringLiteral("440 Request Denied"),
-        QStringLiteral("Whois database is currently down"),
-        QStringLiteral("Error: service unavailable"),
-    };
-    return passing.contains(wording, Qt::CaseInsensitive);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 #include <chrono>
 #include <optional>
@@ -11,7 +10,3 @@
 // from the start of the answer, where refusals say it; none when no wait is named.
 std::optional<std::chrono::milliseconds> NamedWait(const QByteArray &answerStart);
 
-// Whether a refusal wording (one of RefusalWordings()) says "not now": a rate limit
-// or an outage, which a later try may get past. Refusals of the extension or of the
-// client are not.
-bool RefusalPasses(const QString &wording);

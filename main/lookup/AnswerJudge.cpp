@@ -35,7 +35,8 @@ bool AnswerShowsRegistered(const QByteArray &answer, const QString &rule) {
     return false;
 }
 
-const QStringList &RefusalWordings() {
+// Refusals that say "not now": a later try may get past them.
+const QStringList &PassingRefusalWordings() {
     // Each line names the server whose captured answer holds the wording. Wordings
     // are plain ASCII, so they match an answer read one byte per character.
     static const QStringList wordings = {
@@ -49,6 +50,15 @@ const QStringList &RefusalWordings() {
         QStringLiteral("Excessive querying, grace period"), // RESTENA (lu)
         QStringLiteral("Maximum query rate reached"),       // RESTENA (lu)
         QStringLiteral("440 Request Denied"),               // InternetNZ (nz)
+        // Outages
+        QStringLiteral("Whois database is currently down"), // Verisign (com, net)
+        QStringLiteral("Error: service unavailable"),       // sm
+    };
+    return wordings;
+}
+
+const QStringList &RefusalWordings() {
+    static const QStringList wordings = PassingRefusalWordings() + QStringList{
         // Extensions the server no longer serves
         QStringLiteral("TLD is not supported"),                     // Identity Digital (info, pro, travel)
         QStringLiteral("not supported by this registry interface"), // Uniregistry
@@ -59,11 +69,12 @@ const QStringList &RefusalWordings() {
         QStringLiteral("usage restrictions applied"), // CIRA (ca)
         QStringLiteral("Invalid domain name"),        // ax, to every name asked
         QStringLiteral("OK! You win"),                // kg, to every name asked
-        // Outages
-        QStringLiteral("Whois database is currently down"), // Verisign (com, net)
-        QStringLiteral("Error: service unavailable"),       // sm
     };
     return wordings;
+}
+
+bool RefusalPasses(const QString &wording) {
+    return PassingRefusalWordings().contains(wording, Qt::CaseInsensitive);
 }
 
 QString RefusalIn(const QByteArray &answer) {

@@ -33,6 +33,10 @@ bool AnswerShowsRegistered(const QByteArray &answer, const QString &rule);
 // answer that does say free or taken. Compared without regard to letter case.
 const QStringList &RefusalWordings();
 
+// Whether a refusal wording says "not now" (a rate limit or an outage), which a later
+// try may get past; refusals of the extension or of the client stay.
+bool RefusalPasses(const QString &wording);
+
 // The first refusal wording the answer holds, or an empty string.
 QString RefusalIn(const QByteArray &answer);
 
