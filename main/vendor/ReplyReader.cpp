@@ -20,15 +20,24 @@ bool equalsNoCase(QByteArrayView text, QByteArrayView lowerText) {
     return true;
 }
 
-// Whether text (no line end yet) may still grow into a 200 status line.
+// Whether text (no line end yet) may still grow into a 200 status line. The code is
+// followed by a blank and a reason phrase, or by the line end; a CR that ends the
+// text so far may be the start of that line end.
 bool mayBeginStatus(QByteArrayView text) {
     const qsizetype n = qMin(text.size(), kStatusStart.size());
-    return equalsNoCase(text.first(n), QByteArrayView(kStatusStart).first(n)) &&
-           (text.size() <= kStatusStart.size() || text[kStatusStart.size()] == ' ');
+    if (!equalsNoCase(text.first(n), QByteArrayView(kStatusStart).first(n)))
+        return false;
+    if (text.size() <= kStatusStart.size())
+        return true;
+    const char next = text[kStatusStart.size()];
+    return next == ' ' || (next == '\r' && text.size() == kStatusStart.size() + 1);
 }
 
+// A whole status line (its line end taken off): the code ends the line or a blank
+// follows it.
 bool isOkStatus(QByteArrayView line) {
-    return line.size() >= kStatusStart.size() && mayBeginStatus(line);
+    return line.size() >= kStatusStart.size() && mayBeginStatus(line) &&
+           (line.size() == kStatusStart.size() || line[kStatusStart.size()] == ' ');
 }
 
 // The line from `from` up to its LF, without the LF and a CR before it.

@@ -112,6 +112,11 @@ void TestVendorReplies::lengthReader_data() {
     QTest::newRow("status cut in the first piece")
         << QList<QByteArray>{"HTTP/1.1 2", "00 OK\r\nContent-Length: 2\r\n\r\nok"} << "WC" << qint64(2)
         << QByteArray("ok");
+    QTest::newRow("no reason phrase, the piece cut between CR and LF")
+        << QList<QByteArray>{"HTTP/1.1 200\r", "\nContent-Length: 2\r\n\r\nok"} << "WC" << qint64(2)
+        << QByteArray("ok");
+    QTest::newRow("a CR inside the status line refused")
+        << QList<QByteArray>{"HTTP/1.1 200\rX"} << "R" << qint64(-1) << QByteArray();
     QTest::newRow("a first piece no status begins with")
         << QList<QByteArray>{"HTTX"} << "R" << qint64(-1) << QByteArray();
 }
