@@ -1,6 +1,7 @@
 #include "main/batch/DomainNames.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/lookup/LookupInput.h"
+#include "main/lookup/RegistrableName.h"
 
 #include <QTest>
 
@@ -41,6 +42,8 @@ private slots:
     void chooserWithoutTheItemKeepsTheName();
     void namesWithMoreLabels_data();
     void namesWithMoreLabels();
+    void nameToAsk_data();
+    void nameToAsk();
 
 private:
     ExtensionTable m_table;
@@ -358,6 +361,72 @@ void TestLookupInput::namesWithMoreLabels() {
     QTEST(boxes.name, "name");
     QTEST(boxes.Chosen(), "chosenAfter");
     QTEST(boxes.FullName(), "full");
+}
+
+// The one rule every path shapes a name by: asked as the registry holds it.
+void TestLookupInput::nameToAsk_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("asked");
+    QTest::newRow("www. dropped") << "www.google.com"
+                                  << "google.com";
+    QTest::newRow("WWW. in capitals, case kept") << "WWW.Example.COM"
+                                                 << "Example.COM";
+    QTest::newRow("www. before a name without extension") << "www.example"
+                                                          << "example";
+    QTest::newRow("host name under com") << "mail.google.com"
+                                         << "google.com";
+    QTest::newRow("deep host name under net") << "a.b.c.example.net"
+                                              << "example.net";
+    QTest::newRow("www. and a host label") << "www.mail.google.com"
+                                           << "google.com";
+    QTest::newRow("under co.uk") << "a.b.example.co.uk"
+                                 << "example.co.uk";
+    QTest::newRow("under the table's own second level") << "a.b.shop.priv.de"
+                                                        << "shop.priv.de";
+    QTest::newRow("the table's own second level alone") << "priv.de"
+                                                        << "priv.de";
+    QTest::newRow("second level the list does not hold") << "a.example.org.com"
+                                                          << "org.com";
+    QTest::newRow("already registrable") << "example.co.uk"
+                                         << "example.co.uk";
+    QTest::newRow("already registrable, com") << "google.com"
+                                              << "google.com";
+    QTest::newRow("bare extension") << "com"
+                                    << "com";
+    QTest::newRow("bare second level") << "co.uk"
+                                       << "co.uk";
+    QTest::newRow("www. before an extension stays") << "www.com"
+                                                    << "www.com";
+    QTest::newRow("www. before a second level stays") << "www.co.uk"
+                                                      << "www.co.uk";
+    QTest::newRow("international name") << "mail.bücher.de"
+                                        << "bücher.de";
+    QTest::newRow("international extension") << "www.пример.рф"
+                                             << "пример.рф";
+    QTest::newRow("international extension, ASCII form") << "mail.xn--e1afmkfd.xn--p1ai"
+                                                         << "xn--e1afmkfd.xn--p1ai";
+    QTest::newRow("ideographic full stops") << "mail。example。de"
+                                            << "example.de";
+    QTest::newRow("unknown extension: one label below it") << "a.b.example.zz"
+                                                           << "example.zz";
+    QTest::newRow("wildcard rule: one label more") << "a.b.foo.ck"
+                                                   << "b.foo.ck";
+    QTest::newRow("empty label: left for the name check") << "a..example.com"
+                                                          << "a..example.com";
+    QTest::newRow("trailing dot: left for the name check") << "mail.example.com."
+                                                           << "mail.example.com.";
+    QTest::newRow("single label") << "example"
+                                  << "example";
+}
+
+void TestLookupInput::nameToAsk() {
+    QFETCH(QString, typed);
+    ExtensionTable table;
+    QVERIFY(table.LoadText(kTable + "priv.de\twhois.priv.test\tfree\thttps://reg.test/?%{DOMAIN}\r\n")
+                .problems.isEmpty());
+    QTEST(NameToAsk(typed, table), "asked");
+    // Shaping twice changes nothing more.
+    QTEST(NameToAsk(NameToAsk(typed, table), table), "asked");
 }
 
 QTEST_GUILESS_MAIN(TestLookupInput)
