@@ -134,8 +134,8 @@ void TestLookupInput::registryExtension_data() {
     QTest::newRow("www stripped first") << "www.example.com"
                                         << ".de" << true << "example"
                                         << ".com";
-    QTest::newRow("WWW is not stripped") << "WWW.example.com"
-                                         << ".com" << false << "WWW.example.com"
+    QTest::newRow("WWW is stripped too") << "WWW.example.com"
+                                         << ".net" << true << "example"
                                          << ".com";
     // Letter case does not matter, as in the batch search and every command.
     QTest::newRow("upper-case COM is the registry's too") << "example.COM"
@@ -149,7 +149,7 @@ void TestLookupInput::registryExtension_data() {
 void TestLookupInput::registryExtension() {
     QFETCH(QString, text);
     QFETCH(QString, chosen);
-    LookupBoxes boxes = boxesFor(m_table, WithoutLeadingWww(text), chosen);
+    LookupBoxes boxes = boxesFor(m_table, NameToAsk(text, m_table), chosen);
     const QString typed = TypedExtension(boxes.name, boxes.Chosen());
     QTEST(IsRegistryLabel(typed), "registry");
     if (IsRegistryLabel(typed))
@@ -267,9 +267,8 @@ void TestLookupInput::chooserWithoutTheItemKeepsTheName() {
     QCOMPARE(boxes.FullName(), "example.com");
 }
 
-// A name with more labels than its extension is asked whole, under the extension at
-// its end, as the batch search asks it: the box keeps every label, so the full name
-// (the box alone while it holds a ".") is what was typed.
+// A name with more labels than its registrable domain is asked as that domain, which
+// then takes the boxes' usual path: its extension moves into the chooser.
 void TestLookupInput::namesWithMoreLabels_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("chosen");
@@ -277,80 +276,81 @@ void TestLookupInput::namesWithMoreLabels_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("chosenAfter");
     QTest::addColumn<QString>("full");
-    QTest::newRow("subdomain of co.uk") << "sub.example.co.uk"
-                                        << ".com"
-                                        << "co.uk"
-                                        << "sub.example.co.uk"
-                                        << ".com"
-                                        << "sub.example.co.uk";
+    QTest::newRow("host name under co.uk") << "sub.example.co.uk"
+                                           << ".com"
+                                           << "co.uk"
+                                           << "example"
+                                           << ".co.uk"
+                                           << "example.co.uk";
     QTest::newRow("co.uk itself still moves") << "example.co.uk"
                                               << ".com"
                                               << "co.uk"
                                               << "example"
                                               << ".co.uk"
                                               << "example.co.uk";
-    QTest::newRow("subdomain of de") << "mail.example.de"
-                                     << ".com"
-                                     << "de"
-                                     << "mail.example.de"
-                                     << ".com"
-                                     << "mail.example.de";
+    QTest::newRow("host name under de") << "mail.example.de"
+                                        << ".com"
+                                        << "de"
+                                        << "example"
+                                        << ".de"
+                                        << "example.de";
     QTest::newRow("letter case kept") << "MAIL.EXAMPLE.DE"
                                       << ".com"
                                       << "DE"
-                                      << "MAIL.EXAMPLE.DE"
-                                      << ".com"
-                                      << "MAIL.EXAMPLE.DE";
-    QTest::newRow("subdomain of com") << "sub.example.com"
-                                      << ".net"
-                                      << "registry"
-                                      << "sub.example.com"
-                                      << ".net"
-                                      << "sub.example.com";
-    QTest::newRow("subdomain of net") << "a.b.example.net"
-                                      << ".com"
-                                      << "registry"
-                                      << "a.b.example.net"
-                                      << ".com"
-                                      << "a.b.example.net";
-    QTest::newRow("subdomain of org.za") << "a.b.example.org.za"
+                                      << "EXAMPLE"
+                                      << ".de"
+                                      << "EXAMPLE.de";
+    QTest::newRow("host name under com") << "sub.example.com"
+                                         << ".net"
+                                         << "registry"
+                                         << "example"
                                          << ".com"
-                                         << "org.za"
-                                         << "a.b.example.org.za"
+                                         << "example.com";
+    QTest::newRow("host name under net") << "a.b.example.net"
                                          << ".com"
-                                         << "a.b.example.org.za";
-    QTest::newRow("www stripped, then a subdomain") << "www.sub.example.de"
-                                                    << ".com"
-                                                    << "de"
-                                                    << "sub.example.de"
-                                                    << ".com"
-                                                    << "sub.example.de";
+                                         << "registry"
+                                         << "example"
+                                         << ".net"
+                                         << "example.net";
+    QTest::newRow("host name under org.za") << "a.b.example.org.za"
+                                            << ".com"
+                                            << "org.za"
+                                            << "example"
+                                            << ".org.za"
+                                            << "example.org.za";
+    QTest::newRow("www stripped, then a host label") << "www.sub.example.de"
+                                                     << ".com"
+                                                     << "de"
+                                                     << "example"
+                                                     << ".de"
+                                                     << "example.de";
     // uk's first match is co.uk, as for example.uk.
-    QTest::newRow("subdomain of uk") << "sub.example.uk"
-                                     << ".com"
-                                     << "co.uk"
-                                     << "sub.example.uk"
-                                     << ".com"
-                                     << "sub.example.uk";
+    QTest::newRow("host name under uk") << "sub.example.uk"
+                                        << ".com"
+                                        << "co.uk"
+                                        << "example.uk"
+                                        << ".com"
+                                        << "example.uk";
     QTest::newRow("unknown extension at the end") << "mail.example.zz"
                                                   << ".com"
                                                   << ""
-                                                  << "mail.example.zz"
+                                                  << "example.zz"
                                                   << ".com"
-                                                  << "mail.example.zz";
-    QTest::newRow("no join for a subdomain") << "a.b.co"
-                                             << ".uk"
-                                             << ""
-                                             << "a.b.co"
-                                             << ".uk"
-                                             << "a.b.co";
+                                                  << "example.zz";
+    // What is left ("b.co") joins the chooser's ".uk" as any two-label name does.
+    QTest::newRow("host name under co") << "a.b.co"
+                                        << ".uk"
+                                        << "co.uk"
+                                        << "b"
+                                        << ".co.uk"
+                                        << "b.co.uk";
 }
 
 void TestLookupInput::namesWithMoreLabels() {
     QFETCH(QString, text);
     QFETCH(QString, chosen);
     QFETCH(QString, key);
-    LookupBoxes boxes = boxesFor(m_table, WithoutLeadingWww(text), chosen);
+    LookupBoxes boxes = boxesFor(m_table, NameToAsk(text, m_table), chosen);
     const QString typed = LookupExtension(boxes.name, boxes.Chosen(), m_table);
     if (IsRegistryLabel(typed)) {
         QCOMPARE(QStringLiteral("registry"), key);
