@@ -277,6 +277,7 @@ ServerChoice DomainLookup::routeFor(const QString &fullName) const {
 void DomainLookup::startRdap(const QString &base) {
     m_fullName = queryLine(m_state.boxes.FullName());
     const QString name = QString::fromLatin1(m_fullName);
+    m_answers = {ServerAnswer{base, {}, {}}};
     m_rdap.Start(base, name, true);
     log(QStringLiteral("Sent RDAP query %1.").arg(RdapDomainQuery(base, name).toString()));
     finishStart(Path::Rdap);
@@ -312,9 +313,16 @@ void DomainLookup::rdapDone(const RdapOutcome &outcome) {
     beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the RDAP query."), m_route.registry);
     const bool free = outcome.verdict == RdapOutcome::Verdict::NotRegistered;
     setVerdict(free ? AnswerVerdict::NotRegistered : AnswerVerdict::Registered, LookupVerdict::Way::Rdap);
-    if (m_secondOpinion)
+    const QByteArray shown = free ? NotRegisteredText().toLatin1() : outcome.ReadableText();
+    // The RDAP service's answer as shown: in its own entry after the port-43 answer it
+    // judged in place of, else in the entry of the lookup's only service.
+    if (m_secondOpinion) {
         log(QStringLiteral("Verdict by RDAP: %1.").arg(m_verdict.Text()));
-    setResult(free ? NotRegisteredText().toLatin1() : outcome.ReadableText());
+        m_answers.append(ServerAnswer{m_route.rdapFallback, shown, {}});
+    } else if (!m_answers.isEmpty()) {
+        m_answers.last().answer = shown;
+    }
+    setResult(shown);
     finishAnsweredClose();
 }
 

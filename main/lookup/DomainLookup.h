@@ -148,8 +148,8 @@ public:
     // and the name it sent (the ASCII form). Kept until the next lookup starts.
     const QStringList &ServersAsked() const { return m_serversAsked; }
     QString QuerySent() const { return QString::fromLatin1(m_fullName); }
-    // What each server asked on port 43 sent back, in the order asked; kept until the
-    // next lookup starts. Empty after an RDAP lookup.
+    // What each server asked sent back, in the order asked (an RDAP service by its
+    // base address, its answer as shown); kept until the next lookup starts.
     const QList<ServerAnswer> &Answers() const { return m_answers; }
     // The first server that gave no answer: what it did, or empty when none failed.
     QString FirstServerFailure() const;
