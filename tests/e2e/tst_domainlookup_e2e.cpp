@@ -66,6 +66,7 @@ private slots:
     void registrarWithoutAnswer_data();
     void registrarWithoutAnswer();
     void bothAnswersAreKept();
+    void registryThatKeepsTheConnectionOpen();
     void serverThatNeverCloses();
     void serverThatDrips();
     void answerTooLarge();
@@ -195,6 +196,29 @@ void TestDomainLookupE2E::bothAnswersAreKept() {
     QCOMPARE(lookup.engine.Answers().at(1).answer, registrar);
     QCOMPARE(lookup.engine.FirstServerFailure(), QString());
     QCOMPARE(lookup.engine.Verdict().verdict, AnswerVerdict::Registered);
+}
+
+// A registry that names the registrar but never closes: once it falls silent its
+// answer is taken as it stands and the registrar is asked.
+void TestDomainLookupE2E::registryThatKeepsTheConnectionOpen() {
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kRegistry, {}, {}},
+                          {kMarkmonitor, "google.com", "lookup/markmonitor-google.com.txt"}},
+                         fakes));
+    FakeWhoisServer::Answer open{Fixture("lookup/verisign-referral-google.com.txt")};
+    open.closeAfter = false;
+    fakes.at(0)->SetDefaultAnswer(open);
+    Lookup lookup;
+    DomainLookup::Options options;
+    options.idleTimeoutMs = 300;
+    lookup.engine.SetOptions(options);
+    QVERIFY(lookup.Run("google.com", ".com"));
+    QVERIFY(lookup.prompter.Texts().isEmpty());
+    QCOMPARE(lookup.engine.State().result,
+             BothAnswers("whois.markmonitor.com", "lookup/verisign-referral-google.com.txt",
+                         ExpandLineFeeds(Fixture("lookup/markmonitor-google.com.txt"))));
+    QCOMPARE(lookup.engine.Verdict().verdict, AnswerVerdict::Registered);
+    QTRY_COMPARE(fakes.at(0)->OpenConnections(), 0);
 }
 
 void TestDomainLookupE2E::serverThatNeverCloses() {
