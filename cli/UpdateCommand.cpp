@@ -81,7 +81,7 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
     DataFileDownload dataFile(
         host, paths.WritableFile(ExtensionTableFile),
         {[&] { return table.DataFileVersion(); }, [&] { table.LoadFile(DataFileToRead(paths, ExtensionTableFile)); }},
-        key, 0);
+        key, RetrySchedule(0));
     using Data = DataFileDownload::Outcome;
     if (!waitFor(dataFile)) {
         PrintErr(failureText(QStringLiteral("table"), host, QStringLiteral("no reply")));
