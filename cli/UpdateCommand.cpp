@@ -1,5 +1,7 @@
 #include "cli/UpdateCommand.h"
 
+#include "main/common/Sentence.h"
+
 #include "main/common/ServerSettings.h"
 #include "main/common/Settings.h"
 #include "main/lookup/ExtensionTable.h"
@@ -18,7 +20,7 @@ namespace cli {
 
 namespace {
 
-const QString kUpdateSynopsis = QStringLiteral("update [--data-dir DIR] [--key BASE64]");
+const QString kUpdateSynopsis = SynopsisOf(QStringLiteral("update"));
 // A vendor web server that accepts and never answers must not hold a script.
 constexpr int kDeadlineMs = 30000;
 
@@ -37,19 +39,14 @@ template <typename Fetch> bool waitFor(Fetch &fetch) {
 }
 
 QString failureText(const QString &what, const QString &host, const QString &why) {
-    return QStringLiteral("tarnlook-cli: %1 from %2: %3\n").arg(what, host, why);
+    return QStringLiteral("tarnlook-cli: %1 from %2: %3\n").arg(what, host, AsSentence(why));
 }
 
 int RunUpdate(const Subcommand &command, const QStringList &arguments) {
     QCommandLineParser parser;
     CommonOptions options;
-    const QCommandLineOption keyOption(
-        QStringLiteral("key"),
-        QStringLiteral("The public key (Ed25519, base64) the downloaded files must be signed for, in place of "
-                       "the VendorKey setting and the built-in key."),
-        QStringLiteral("BASE64"));
-    parser.addOption(keyOption);
-    if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
+    const QCommandLineOption keyOption(QStringLiteral("key"));
+    if (const int status = ParseCommon(parser, command, arguments, options); status >= 0)
         return status;
     if (!options.positionals.isEmpty()) {
         PrintUsageError(QStringLiteral("update takes no arguments"), kUpdateSynopsis);
@@ -78,10 +75,10 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
     const QString oldVersion =
         table.DataFileVersion().isEmpty() ? QStringLiteral("0") : table.DataFileVersion();
     const int oldCount = table.Count();
-    DataFileDownload dataFile(
-        host, paths.WritableFile(ExtensionTableFile),
-        {[&] { return table.DataFileVersion(); }, [&] { table.LoadFile(DataFileToRead(paths, ExtensionTableFile)); }},
-        key, RetrySchedule(0));
+    DataFileDownload dataFile(host, paths.WritableFile(ExtensionTableFile),
+                              {[&] { return table.DataFileVersion(); },
+                               [&] { table.LoadFile(DataFileToRead(paths, ExtensionTableFile)); }},
+                              key, RetrySchedule(0));
     using Data = DataFileDownload::Outcome;
     if (!waitFor(dataFile)) {
         PrintErr(failureText(QStringLiteral("table"), host, QStringLiteral("no reply")));
@@ -99,8 +96,8 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
                          .arg(oldVersion, dataFile.DownloadedVersion()));
             break;
         case Data::WriteFailed:
-            PrintErr(QStringLiteral("tarnlook-cli: cannot write %1: %2\n")
-                         .arg(paths.WritableFile(ExtensionTableFile), dataFile.WriteError()));
+            PrintMessage(QStringLiteral("cannot write %1: %2")
+                             .arg(paths.WritableFile(ExtensionTableFile), dataFile.WriteError()));
             status = ExitMessage;
             break;
         case Data::Unreachable:
@@ -134,8 +131,7 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
             QStringLiteral("services: %1 entries\n").arg(ServicesFile::Read(servicesPath).entries.size()));
         break;
     case Services::WriteFailed:
-        PrintErr(
-            QStringLiteral("tarnlook-cli: cannot write %1: %2\n").arg(servicesPath, services.WriteError()));
+        PrintMessage(QStringLiteral("cannot write %1: %2").arg(servicesPath, services.WriteError()));
         status = ExitMessage;
         break;
     case Services::Unreachable:
