@@ -167,7 +167,7 @@ const QList<CommandOptions> &OptionTable() {
              requiredRow(valued("in", "FILE.tl", QStringLiteral("The search file to print."))),
              requiredRow(pdf()),
              paper(),
-             log(),
+             flag("log", QStringLiteral("Write the status log's lines to stderr (printing writes none).")),
          },
          {}},
     };

@@ -5,6 +5,7 @@
 #include "main/common/ServerSettings.h"
 #include "main/common/Settings.h"
 #include "main/lookup/ExtensionTable.h"
+#include "main/status/StatusLog.h"
 #include "main/vendor/DataFileChoice.h"
 #include "main/vendor/DataFileDownload.h"
 #include "main/vendor/ServicesDownload.h"
@@ -69,6 +70,10 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
         return ExitUsage;
     }
     int status = ExitDone;
+    StatusLog log;
+    if (options.log)
+        QObject::connect(&log, &StatusLog::LineAdded,
+                         [](const QString &line) { PrintErr(line + QLatin1Char('\n')); });
 
     ExtensionTable table;
     table.LoadFile(DataFileToRead(paths, ExtensionTableFile));
@@ -80,6 +85,7 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
                                [&] { table.LoadFile(DataFileToRead(paths, ExtensionTableFile)); }},
                               key, RetrySchedule(0));
     using Data = DataFileDownload::Outcome;
+    log.AddLogEntry(QStringLiteral("Asking %1 for the extension data file.").arg(host));
     if (!waitFor(dataFile)) {
         PrintErr(failureText(QStringLiteral("table"), host, QStringLiteral("no reply")));
         status = ExitMessage;
@@ -120,6 +126,7 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
 
     const QString servicesPath = paths.WritableFile(QString::fromLatin1(ServicesFile::FileName));
     ServicesDownload services(host, servicesPath, {}, key);
+    log.AddLogEntry(QStringLiteral("Asking %1 for the services file.").arg(host));
     using Services = ServicesDownload::Outcome;
     if (!waitFor(services)) {
         PrintErr(failureText(QStringLiteral("services"), host, QStringLiteral("no reply")));

@@ -650,6 +650,13 @@ void TestVendorE2e::cliUpdate() {
     QVERIFY2(run.out.startsWith("table: version " + served.DataFileVersion().toUtf8() +
                                 ", the server has no newer"),
              run.out.constData());
+    QCOMPARE(run.err, QByteArray());
+    // --log writes what it asks for, with time stamps.
+    run = RunCli(QStringList(update) << QStringLiteral("--log"));
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(":\tAsking localhost for the extension data file.\n") &&
+                 run.err.contains(":\tAsking localhost for the services file.\n"),
+             run.err.constData());
 
     // Files that are not taken keep the old ones, and the run says why. The key comes
     // from the VendorKey setting here.
