@@ -542,6 +542,18 @@ void TestVendorE2e::noticeWaitsUntilAllowed() {
     QTest::qWait(3 * UpgradeCheck::NoticeWaitMs);
     QCOMPARE(asked, asksAtNotice);
     QCOMPARE(prompter.Messages().size(), 1);
+
+    // The window's check waits for the window to be shown.
+    MainWindowHarness h;
+    h.vendorFetches = true;
+    h.prompter.Script({Prompter::Answer::No});
+    h.Restart();
+    QTRY_VERIFY_WITH_TIMEOUT(h.window->Vendor().Upgrade().IsOver(), 10000);
+    QTest::qWait(2 * UpgradeCheck::NoticeWaitMs);
+    QVERIFY(h.prompter.Messages().isEmpty());
+    QVERIFY(h.window->Start(QString()));
+    QTRY_COMPARE(h.prompter.Messages().size(), 1);
+    QCOMPARE(h.prompter.Messages().first().text, UpgradeCheck::NoticeText(231));
 }
 
 void TestVendorE2e::disableNotificationSwitch() {
