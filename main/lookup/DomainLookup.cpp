@@ -155,7 +155,6 @@ void DomainLookup::search() {
         m_referral.Start(m_fullName);
         m_serversAsked = {m_route.host};
         sckWhois.Connect(m_route.host, m_options.port);
-        log(QStringLiteral("Connected TLD socket to %1.").arg(m_route.host));
         finishStart(Path::Registry);
     } else {
         startPerExtension(typed);
@@ -222,7 +221,6 @@ void DomainLookup::startPerExtension(const QString &typed) {
     m_fullName = queryLine(m_state.boxes.FullName());
     m_serversAsked = {server};
     sckIntlWhois.Connect(server, m_options.port);
-    log(QStringLiteral("Connected international TLD socket to %1.").arg(server));
     finishStart(Path::PerExtension);
 }
 
@@ -276,6 +274,8 @@ void DomainLookup::rdapDone(const RdapOutcome &outcome) {
     if (!outcome.registrarJson.isEmpty())
         json += "\r\n\r\n" + outcome.registrarJson;
     setRdapJson(json);
+    if (outcome.reach == RdapReply::Reach::Silent)
+        log(QStringLiteral("Timed out on the RDAP query: %1").arg(outcome.reason));
     if (m_secondOpinion && outcome.verdict == RdapOutcome::Verdict::NoVerdict) {
         // Neither way gave a verdict: the WHOIS answer is shown with its notice.
         log(QStringLiteral("RDAP gave no verdict either: %1").arg(outcome.reason));
@@ -386,7 +386,11 @@ void DomainLookup::finishStart(Path path) {
 
 // ---- Registry and registrar: sckWhois ----------------------------------------------
 
+// A connection is logged once it is made, not when it is asked for.
 void DomainLookup::sckWhois_Connect() {
+    log((ReferralPhase ? QStringLiteral("Reconnected TLD socket to %1.")
+                       : QStringLiteral("Connected TLD socket to %1."))
+            .arg(sckWhois.RemoteHost()));
     sckWhois.SendData(ReferralPhase ? m_fullName : QByteArray("=") + m_fullName);
     sckWhois.SendData("\r\n");
 }
@@ -419,7 +423,6 @@ void DomainLookup::followReferral(const QString &host) {
     setResult({});
     m_serversAsked.append(host);
     sckWhois.Connect(host, m_options.port);
-    log(QStringLiteral("Reconnected TLD socket to %1.").arg(host));
     m_watch.Begin(m_options.exchangeLimitMs);
     watchSilence();
 }
@@ -456,6 +459,7 @@ void DomainLookup::sckWhois_Error(int, const QString &description) {
 // ---- Per-extension server: sckIntlWhois ---------------------------------------------
 
 void DomainLookup::sckIntlWhois_Connect() {
+    log(QStringLiteral("Connected international TLD socket to %1.").arg(sckIntlWhois.RemoteHost()));
     sckIntlWhois.SendData(m_fullName);
     sckIntlWhois.SendData("\r\n");
 }
@@ -533,6 +537,10 @@ void DomainLookup::idleTimeout() {
     Winsock &socket = m_path == Path::PerExtension ? sckIntlWhois : sckWhois;
     if (socket.State() == Winsock::sckClosed)
         return;
+    log(m_watch.TimeoutLogLine(m_path == Path::PerExtension
+                                   ? QStringLiteral("on the international TLD socket")
+                                   : QStringLiteral("on the TLD socket"),
+                               socket.RemoteHost(), m_options.idleTimeoutMs, m_options.exchangeLimitMs));
     endWithMessage(socket, QStringLiteral("The following Winsock error occurred: ") +
                                Winsock::DescriptionOf(Winsock::sckTimedout));
 }
