@@ -29,9 +29,7 @@ namespace cli {
 
 namespace {
 
-const QString kCheckSynopsis =
-    QStringLiteral("check [--data-dir DIR] [--log] [--timeout SECONDS] [--ext CHOICE] "
-                   "[--in FILE.tl] [--out FILE.tl] [--format tsv|csv|json] [NAME...]");
+const QString kCheckSynopsis = SynopsisOf(QStringLiteral("check"));
 
 // Messages the window would show are kept and written to stderr after the rows.
 class MessageCollector final : public platform::Prompter, public GeneralErrorHandler {
@@ -55,33 +53,13 @@ private:
 
 int RunCheck(const Subcommand &command, const QStringList &arguments) {
     QCommandLineParser parser;
-    const QCommandLineOption ext(
-        QStringLiteral("ext"),
-        QStringLiteral("Extension choice NAMEs are added with (default \".com and .net\")."),
-        QStringLiteral("CHOICE"), QStringLiteral(".com and .net"));
-    const QCommandLineOption in(QStringLiteral("in"), QStringLiteral("Search file whose rows come first."),
-                                QStringLiteral("FILE.tl"));
-    const QCommandLineOption out(QStringLiteral("out"),
-                                 QStringLiteral("Write the final list to this search file."),
-                                 QStringLiteral("FILE.tl"));
-    parser.addOption(ext);
-    parser.addOption(in);
-    parser.addOption(out);
-    parser.addOption(TimeoutOption());
-    const QCommandLineOption format(
-        QStringLiteral("format"),
-        QStringLiteral("Rows as tsv (name, tab, result; the default), csv (RFC 4180, header "
-                       "name,available,server) or json (one object per line)."),
-        QStringLiteral("FORMAT"), QStringLiteral("tsv"));
-    parser.addOption(format);
-    const QCommandLineOption rdap(QStringLiteral("rdap"),
-                                  QStringLiteral("Ask RDAP for every extension that has an RDAP service."));
-    parser.addOption(rdap);
-    parser.addPositionalArgument(QStringLiteral("NAME"),
-                                 QStringLiteral("Names to add, as the Add button adds them."),
-                                 QStringLiteral("[NAME...]"));
+    const QCommandLineOption ext(QStringLiteral("ext"));
+    const QCommandLineOption in(QStringLiteral("in"));
+    const QCommandLineOption out(QStringLiteral("out"));
+    const QCommandLineOption format(QStringLiteral("format"));
+    const QCommandLineOption rdap(QStringLiteral("rdap"));
     CommonOptions options;
-    if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
+    if (const int status = ParseCommon(parser, command, arguments, options); status >= 0)
         return status;
     int deadlineMs = 0;
     if (!ReadTimeout(parser, kCheckSynopsis, deadlineMs))
@@ -109,18 +87,20 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
     ExtensionTable table;
     const ExtensionTable::LoadResult loaded = table.LoadFile(tablePath);
     if (!loaded.fileRead) {
-        PrintErr(QStringLiteral("tarnlook-cli: cannot read %1: %2\n").arg(tablePath, loaded.error));
+        PrintMessage(QStringLiteral("cannot read %1: %2").arg(tablePath, loaded.error));
         return ExitMessage;
     }
     for (const QString &problem : loaded.problems)
-        PrintErr(QStringLiteral("tarnlook-cli: %1: %2\n").arg(tablePath, problem));
+        PrintMessage(QStringLiteral("%1: %2").arg(tablePath, problem));
 
     const QStringList choices = DomainSearch::ExtensionChoices(table);
     const qsizetype choice = choices.indexOf(parser.value(ext));
     if (choice < 0) {
-        PrintUsageError(QStringLiteral("unknown extension choice '%1' (one of: %2)")
-                            .arg(parser.value(ext), choices.join(QStringLiteral(", "))),
-                        kCheckSynopsis);
+        PrintUsageError(
+            QStringLiteral("unknown extension choice '%1'; see --help for the choices, or name an "
+                           "extension of the table with its dot")
+                .arg(parser.value(ext)),
+            kCheckSynopsis);
         return ExitUsage;
     }
 

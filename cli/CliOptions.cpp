@@ -2,6 +2,7 @@
 
 #include "cli/TerminalText.h"
 
+#include "main/common/Sentence.h"
 #include "main/lookup/AnswerText.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,10 @@ void PrintErr(const QString &text) {
     write(stderr, text);
 }
 
+void PrintMessage(const QString &text) {
+    PrintErr(QStringLiteral("tarnlook-cli: ") + AsSentence(text) + QLatin1Char('\n'));
+}
+
 QString ResultForTerminal(const QByteArray &box) {
     QString text = ResultBoxText(box);
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
@@ -46,13 +51,6 @@ platform::Prompter::Answer StderrPrompter::Show(const Message &message) {
     m_shown = true;
     m_last = message.text;
     return message.defaultAnswer;
-}
-
-QCommandLineOption TimeoutOption() {
-    return QCommandLineOption(QStringLiteral("timeout"),
-                              QStringLiteral("Stop when the command has not ended after SECONDS "
-                                             "(a positive number; default: no deadline)."),
-                              QStringLiteral("SECONDS"));
 }
 
 bool ReadTimeout(const QCommandLineParser &parser, const QString &synopsis, int &milliseconds) {
@@ -81,21 +79,68 @@ QString DeadlineMessage(const QString &what, int milliseconds) {
 }
 
 void PrintUsageError(const QString &message, const QString &synopsis) {
-    PrintErr(QStringLiteral("tarnlook-cli: %1\nusage: tarnlook-cli %2\n").arg(message, synopsis));
+    PrintErr(QStringLiteral("tarnlook-cli: %1\nusage: tarnlook-cli %2\n").arg(AsSentence(message), synopsis));
+}
+
+const CommandOptions &OptionsOf(const QString &command) {
+    for (const CommandOptions &row : OptionTable())
+        if (row.name == command)
+            return row;
+    static const CommandOptions none;
+    return none;
+}
+
+QString SynopsisOf(const QString &command) {
+    const CommandOptions &row = OptionsOf(command);
+    const auto written = [](const OptionRow &option) {
+        QString text = QStringLiteral("--") + option.name;
+        if (!option.valueName.isEmpty())
+            text += QLatin1Char(' ') + option.valueName;
+        return text;
+    };
+    QStringList parts{command};
+    for (const OptionRow &option : row.options) {
+        if (!option.within.isEmpty())
+            continue;
+        QString text = written(option);
+        for (const OptionRow &inner : row.options)
+            if (inner.within == option.name)
+                text += QStringLiteral(" [") + written(inner) + QLatin1Char(']');
+        parts.append(option.required ? text : QLatin1Char('[') + text + QLatin1Char(']'));
+    }
+    for (const ArgumentRow &argument : row.arguments)
+        parts.append(argument.syntax.isEmpty() ? argument.name : argument.syntax);
+    return parts.join(QLatin1Char(' '));
+}
+
+QString OptionHelp(const OptionRow &row) {
+    QString text = row.description;
+    if (!row.choices.isEmpty()) {
+        QStringList shown;
+        for (const QString &choice : row.choices)
+            shown.append(choice.contains(QLatin1Char(' ')) ? QLatin1Char('"') + choice + QLatin1Char('"')
+                                                           : choice);
+        text += QStringLiteral(" One of: %1.").arg(shown.join(QStringLiteral(", ")));
+    }
+    if (!row.defaultValue.isEmpty())
+        text += QStringLiteral(" Default: %1.").arg(row.defaultValue);
+    return text;
 }
 
 int ParseCommon(QCommandLineParser &parser, const Subcommand &command, const QStringList &arguments,
-                bool withDataDir, CommonOptions &options) {
+                CommonOptions &options) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Folder that holds domains42.tlr."),
-                                     QStringLiteral("DIR"));
-    const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Write status log lines to stderr."));
+    const CommandOptions &table = OptionsOf(command.name);
+    for (const OptionRow &row : table.options) {
+        QCommandLineOption option(row.name, OptionHelp(row), row.valueName);
+        if (!row.defaultValue.isEmpty())
+            option.setDefaultValue(row.defaultValue);
+        parser.addOption(option);
+    }
+    for (const ArgumentRow &argument : table.arguments)
+        parser.addPositionalArgument(argument.name, argument.description, argument.syntax);
     const QCommandLineOption help(QStringLiteral("help"), QStringLiteral("Show this help."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
-    if (withDataDir)
-        parser.addOption(dataDir);
-    parser.addOption(log);
     parser.addOption(help);
     parser.addOption(version);
 
@@ -113,9 +158,15 @@ int ParseCommon(QCommandLineParser &parser, const Subcommand &command, const QSt
         PrintOut(VersionText() + QLatin1Char('\n'));
         return ExitDone;
     }
-    if (withDataDir)
-        options.dataDir = parser.value(dataDir);
-    options.log = parser.isSet(log);
+    const auto has = [&](const char *name) {
+        for (const OptionRow &row : table.options)
+            if (row.name == QLatin1String(name))
+                return true;
+        return false;
+    };
+    if (has("data-dir"))
+        options.dataDir = parser.value(QStringLiteral("data-dir"));
+    options.log = has("log") && parser.isSet(QStringLiteral("log"));
     options.positionals = parser.positionalArguments();
     return -1;
 }
@@ -153,7 +204,8 @@ int RunCli(const QStringList &arguments) {
     for (const Subcommand &command : Subcommands())
         if (command.name == first)
             return command.run(arguments.mid(1));
-    PrintErr(QStringLiteral("tarnlook-cli: unknown command '%1'\n").arg(first) + GeneralUsage());
+    PrintMessage(QStringLiteral("unknown command '%1'").arg(first));
+    PrintErr(GeneralUsage());
     return ExitUsage;
 }
 

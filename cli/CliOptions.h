@@ -13,6 +13,42 @@ namespace cli {
 
 enum ExitStatus { ExitDone = 0, ExitMessage = 1, ExitUsage = 2 };
 
+// One option of a subcommand, as the option table holds it: the parser, the usage
+// line, --help, the man page (made from --help) and the bash completion (checked
+// against --help) all come from these rows.
+struct OptionRow {
+    QString name;        // without the leading dashes
+    QString valueName;   // the value's name in the usage line; empty for a switch
+    QString description; // whole sentences
+    QStringList choices; // the values it takes, when it takes a fixed set (listed in --help)
+    QString defaultValue;
+    bool required = false; // written without brackets in the usage line
+    QString within;        // an option this one only goes with: written inside its brackets
+};
+
+// One argument after the options: its name, what it is, and how the usage line writes
+// it ("[EXTENSION]", "[NAME...]").
+struct ArgumentRow {
+    QString name;
+    QString description;
+    QString syntax;
+};
+
+struct CommandOptions {
+    QString name;
+    QList<OptionRow> options;
+    QList<ArgumentRow> arguments;
+};
+
+// The option table: every subcommand's options (but --help and --version, which every
+// one has) and arguments, in the order the usage line writes them.
+const QList<CommandOptions> &OptionTable();
+const CommandOptions &OptionsOf(const QString &command);
+// "whois [--data-dir DIR] [--log] ... NAME [EXTENSION]", from the table.
+QString SynopsisOf(const QString &command);
+// The option's --help text: its description, then its choices and default.
+QString OptionHelp(const OptionRow &row);
+
 // One subcommand of tarnlook-cli: its name, the synopsis shown in usage lines, and
 // its entry point, which receives the arguments after the subcommand's name.
 struct Subcommand {
@@ -32,14 +68,12 @@ struct CommonOptions {
     QStringList positionals;
 };
 
-// Parses a subcommand's arguments: --data-dir DIR (when withDataDir), --log, --help,
-// --version, plus the extra options the caller added to the parser. Returns the exit
-// status to end with when parsing ended the run (help, version, usage), or -1.
+// Parses a subcommand's arguments with the options and arguments the table gives it,
+// plus --help and --version. Returns the exit status to end with when parsing ended
+// the run (help, version, usage), or -1.
 int ParseCommon(QCommandLineParser &parser, const Subcommand &command, const QStringList &arguments,
-                bool withDataDir, CommonOptions &options);
+                CommonOptions &options);
 
-// The --timeout option: an overall deadline in seconds for the whole command.
-QCommandLineOption TimeoutOption();
 // Reads --timeout when given: a positive finite number of seconds, at most a day.
 // Returns false (after printing a usage error) for any other text; leaves
 // milliseconds at 0 (no deadline) when the option is absent.
@@ -48,7 +82,10 @@ bool ReadTimeout(const QCommandLineParser &parser, const QString &synopsis, int 
 QString DeadlineMessage(const QString &what, int milliseconds);
 
 QString VersionText();
+// "tarnlook-cli: MESSAGE." and the usage line, on stderr; the message ends as a sentence.
 void PrintUsageError(const QString &message, const QString &synopsis);
+// "tarnlook-cli: TEXT." on stderr: a message of the program's own, ending as a sentence.
+void PrintMessage(const QString &text);
 void PrintOut(const QString &text); // UTF-8 to stdout
 void PrintErr(const QString &text); // UTF-8 to stderr
 

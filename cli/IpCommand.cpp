@@ -14,7 +14,7 @@ namespace cli {
 
 namespace {
 
-const QString Synopsis = QStringLiteral("ip [--log] [--timeout SECONDS] [--json] QUERY");
+const QString Synopsis = SynopsisOf(QStringLiteral("ip"));
 
 QString IpJson(const IpLookup &engine, const QString &query, const QString &message) {
     LookupOutput output;
@@ -31,15 +31,9 @@ QString IpJson(const IpLookup &engine, const QString &query, const QString &mess
 
 int runIp(const QStringList &arguments) {
     QCommandLineParser parser;
-    parser.addOption(TimeoutOption());
-    const QCommandLineOption json(
-        QStringLiteral("json"),
-        QStringLiteral("Print one JSON object: query, servers, registries, answer, error."));
-    parser.addOption(json);
-    parser.addPositionalArgument(QStringLiteral("QUERY"),
-                                 QStringLiteral("What to ask, as typed into the query box."));
+    const QCommandLineOption json(QStringLiteral("json"));
     CommonOptions options;
-    const int parsed = ParseCommon(parser, IpSubcommand(), arguments, false, options);
+    const int parsed = ParseCommon(parser, IpSubcommand(), arguments, options);
     if (parsed >= 0)
         return parsed;
     if (options.positionals.size() != 1) {

@@ -33,6 +33,10 @@ QString availableValue(const QString &available) {
 QString errorValue(const CheckRowOutput &row) {
     if (!row.error.isEmpty())
         return row.error;
+    // An invalid row was never asked; without a reason of its own it gets the one
+    // every invalid row shares.
+    if (availableValue(row.available) == QLatin1String("invalid"))
+        return InvalidRowReason();
     if (availableValue(row.available) != QLatin1String("error"))
         return QString();
     if (row.available.isEmpty())

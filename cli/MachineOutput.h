@@ -23,6 +23,12 @@ struct CheckRowOutput {
     QString error;     // why there is no verdict; empty for a verdict
 };
 
+// Why an "Invalid" row has no verdict, when the row gives no reason of its own.
+inline QString InvalidRowReason() {
+    return QStringLiteral("invalid: not a domain name that can be asked (a name, a dot and an extension "
+                          "of the table), so it was not sent.");
+}
+
 // The line that comes before the rows ("name,available,server" for CSV), or empty.
 QString CheckHeader(RowFormat format);
 // One row, with its line end (CR LF for CSV, LF otherwise). TSV is the name, a tab

@@ -12,20 +12,18 @@ namespace cli {
 
 namespace {
 
-const QString Synopsis = QStringLiteral("myip [--log] [--timeout SECONDS]");
+const QString Synopsis = SynopsisOf(QStringLiteral("myip"));
 // A vendor web server that accepts and never answers must not hold a script.
 constexpr int kDefaultDeadlineMs = 30000;
 
 QString failure(const QString &host, const QString &why) {
-    return QStringLiteral("tarnlook-cli: IP report from %1%2: %3\n")
-        .arg(host, QString::fromLatin1(IpReportReply::Path), why);
+    return QStringLiteral("IP report from %1%2: %3").arg(host, QString::fromLatin1(IpReportReply::Path), why);
 }
 
 int runMyIp(const QStringList &arguments) {
     QCommandLineParser parser;
-    parser.addOption(TimeoutOption());
     CommonOptions options;
-    if (const int parsed = ParseCommon(parser, MyIpSubcommand(), arguments, false, options); parsed >= 0)
+    if (const int parsed = ParseCommon(parser, MyIpSubcommand(), arguments, options); parsed >= 0)
         return parsed;
     if (!options.positionals.isEmpty()) {
         PrintUsageError(QStringLiteral("myip takes no arguments"), Synopsis);
@@ -80,7 +78,7 @@ int runMyIp(const QStringList &arguments) {
     }
     PrintOut(QStringLiteral("local\t%1\n").arg(local));
     if (!why.isEmpty()) {
-        PrintErr(failure(host, why));
+        PrintMessage(failure(host, why));
         return ExitMessage;
     }
     PrintOut(QStringLiteral("internet\t%1\n").arg(fetch.Address()));

@@ -9,18 +9,15 @@ namespace cli {
 
 namespace {
 
-const QString kPrintSynopsis = QStringLiteral("print --in FILE.tl --pdf OUT.pdf [--paper NAME]");
+const QString kPrintSynopsis = SynopsisOf(QStringLiteral("print"));
 
 int RunPrint(const QStringList &arguments) {
     const Subcommand command = PrintSubcommand();
     QCommandLineParser parser;
-    const QCommandLineOption in(QStringLiteral("in"), QStringLiteral("The search file to print."),
-                                QStringLiteral("FILE.tl"));
-    parser.addOption(in);
+    const QCommandLineOption in(QStringLiteral("in"));
     const PdfOptions pdf;
-    pdf.AddTo(parser);
     CommonOptions options;
-    if (const int status = ParseCommon(parser, command, arguments, false, options); status >= 0)
+    if (const int status = ParseCommon(parser, command, arguments, options); status >= 0)
         return status;
     if (!options.positionals.isEmpty()) {
         PrintUsageError(QStringLiteral("unexpected argument '%1'").arg(options.positionals.first()),
@@ -41,8 +38,7 @@ int RunPrintHelper(const QString &kind, const QString &source, const QCommandLin
     const QString helper =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarnlook-print"));
     if (!QFileInfo(helper).isExecutable()) {
-        PrintErr(QStringLiteral("tarnlook-cli: cannot print: %1 is missing\n")
-                     .arg(QDir::toNativeSeparators(helper)));
+        PrintMessage(QStringLiteral("cannot print: %1 is missing").arg(QDir::toNativeSeparators(helper)));
         return ExitMessage;
     }
     QStringList arguments{kind, source, QStringLiteral("--pdf"), parser.value(options.pdf)};
@@ -52,14 +48,14 @@ int RunPrintHelper(const QString &kind, const QString &source, const QCommandLin
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(helper, arguments);
     if (!process.waitForStarted()) {
-        PrintErr(QStringLiteral("tarnlook-cli: cannot start %1: %2\n").arg(helper, process.errorString()));
+        PrintMessage(QStringLiteral("cannot start %1: %2").arg(helper, process.errorString()));
         return ExitMessage;
     }
     process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit) {
-        PrintErr(QStringLiteral("tarnlook-cli: %1 stopped without finishing the printout\n").arg(helper));
+        PrintMessage(QStringLiteral("%1 stopped without finishing the printout").arg(helper));
         return ExitMessage;
     }
     return process.exitCode();

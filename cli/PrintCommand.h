@@ -11,19 +11,11 @@ namespace cli {
 // tarnlook-cli print: a search file printed to PDF as the window prints the list.
 Subcommand PrintSubcommand();
 
-// The options that send a printout to a PDF file, shared by print and whois.
+// The options that send a printout to a PDF file, shared by print and whois (the
+// option table describes them; these name them for the parser).
 struct PdfOptions {
-    QCommandLineOption pdf{QStringLiteral("pdf"), QStringLiteral("Write the printout to this PDF file."),
-                           QStringLiteral("OUT.pdf")};
-    QCommandLineOption paper{
-        QStringLiteral("paper"),
-        QStringLiteral("Paper of the printout: letter, legal, executive, a3, a4, a5 or b5 "
-                       "(default: the locale's paper)."),
-        QStringLiteral("NAME")};
-    void AddTo(QCommandLineParser &parser) const {
-        parser.addOption(pdf);
-        parser.addOption(paper);
-    }
+    QCommandLineOption pdf{QStringLiteral("pdf")};
+    QCommandLineOption paper{QStringLiteral("paper")};
 };
 
 // Runs tarnlook-print, the program beside this one that draws printouts (it needs the

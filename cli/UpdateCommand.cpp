@@ -1,8 +1,11 @@
 #include "cli/UpdateCommand.h"
 
+#include "main/common/Sentence.h"
+
 #include "main/common/ServerSettings.h"
 #include "main/common/Settings.h"
 #include "main/lookup/ExtensionTable.h"
+#include "main/status/StatusLog.h"
 #include "main/vendor/DataFileChoice.h"
 #include "main/vendor/DataFileDownload.h"
 #include "main/vendor/ServicesDownload.h"
@@ -18,7 +21,7 @@ namespace cli {
 
 namespace {
 
-const QString kUpdateSynopsis = QStringLiteral("update [--data-dir DIR] [--key BASE64]");
+const QString kUpdateSynopsis = SynopsisOf(QStringLiteral("update"));
 // A vendor web server that accepts and never answers must not hold a script.
 constexpr int kDeadlineMs = 30000;
 
@@ -37,19 +40,14 @@ template <typename Fetch> bool waitFor(Fetch &fetch) {
 }
 
 QString failureText(const QString &what, const QString &host, const QString &why) {
-    return QStringLiteral("tarnlook-cli: %1 from %2: %3\n").arg(what, host, why);
+    return QStringLiteral("tarnlook-cli: %1 from %2: %3\n").arg(what, host, AsSentence(why));
 }
 
 int RunUpdate(const Subcommand &command, const QStringList &arguments) {
     QCommandLineParser parser;
     CommonOptions options;
-    const QCommandLineOption keyOption(
-        QStringLiteral("key"),
-        QStringLiteral("The public key (Ed25519, base64) the downloaded files must be signed for, in place of "
-                       "the VendorKey setting and the built-in key."),
-        QStringLiteral("BASE64"));
-    parser.addOption(keyOption);
-    if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
+    const QCommandLineOption keyOption(QStringLiteral("key"));
+    if (const int status = ParseCommon(parser, command, arguments, options); status >= 0)
         return status;
     if (!options.positionals.isEmpty()) {
         PrintUsageError(QStringLiteral("update takes no arguments"), kUpdateSynopsis);
@@ -72,17 +70,22 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
         return ExitUsage;
     }
     int status = ExitDone;
+    StatusLog log;
+    if (options.log)
+        QObject::connect(&log, &StatusLog::LineAdded,
+                         [](const QString &line) { PrintErr(line + QLatin1Char('\n')); });
 
     ExtensionTable table;
     table.LoadFile(DataFileToRead(paths, ExtensionTableFile));
     const QString oldVersion =
         table.DataFileVersion().isEmpty() ? QStringLiteral("0") : table.DataFileVersion();
     const int oldCount = table.Count();
-    DataFileDownload dataFile(
-        host, paths.WritableFile(ExtensionTableFile),
-        {[&] { return table.DataFileVersion(); }, [&] { table.LoadFile(DataFileToRead(paths, ExtensionTableFile)); }},
-        key, 0);
+    DataFileDownload dataFile(host, paths.WritableFile(ExtensionTableFile),
+                              {[&] { return table.DataFileVersion(); },
+                               [&] { table.LoadFile(DataFileToRead(paths, ExtensionTableFile)); }},
+                              key, RetrySchedule(0));
     using Data = DataFileDownload::Outcome;
+    log.AddLogEntry(QStringLiteral("Asking %1 for the extension data file.").arg(host));
     if (!waitFor(dataFile)) {
         PrintErr(failureText(QStringLiteral("table"), host, QStringLiteral("no reply")));
         status = ExitMessage;
@@ -99,8 +102,8 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
                          .arg(oldVersion, dataFile.DownloadedVersion()));
             break;
         case Data::WriteFailed:
-            PrintErr(QStringLiteral("tarnlook-cli: cannot write %1: %2\n")
-                         .arg(paths.WritableFile(ExtensionTableFile), dataFile.WriteError()));
+            PrintMessage(QStringLiteral("cannot write %1: %2")
+                             .arg(paths.WritableFile(ExtensionTableFile), dataFile.WriteError()));
             status = ExitMessage;
             break;
         case Data::Unreachable:
@@ -123,6 +126,7 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
 
     const QString servicesPath = paths.WritableFile(QString::fromLatin1(ServicesFile::FileName));
     ServicesDownload services(host, servicesPath, {}, key);
+    log.AddLogEntry(QStringLiteral("Asking %1 for the services file.").arg(host));
     using Services = ServicesDownload::Outcome;
     if (!waitFor(services)) {
         PrintErr(failureText(QStringLiteral("services"), host, QStringLiteral("no reply")));
@@ -134,8 +138,7 @@ int RunUpdate(const Subcommand &command, const QStringList &arguments) {
             QStringLiteral("services: %1 entries\n").arg(ServicesFile::Read(servicesPath).entries.size()));
         break;
     case Services::WriteFailed:
-        PrintErr(
-            QStringLiteral("tarnlook-cli: cannot write %1: %2\n").arg(servicesPath, services.WriteError()));
+        PrintMessage(QStringLiteral("cannot write %1: %2").arg(servicesPath, services.WriteError()));
         status = ExitMessage;
         break;
     case Services::Unreachable:

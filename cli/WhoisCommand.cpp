@@ -63,25 +63,11 @@ QString FailureOf(const DomainLookup &lookup, const QString &message) {
 int RunWhois(const QStringList &arguments) {
     const Subcommand command = WhoisCommand();
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("NAME"),
-                                 QStringLiteral("The name as typed into the name box."));
-    parser.addPositionalArgument(QStringLiteral("EXTENSION"),
-                                 QStringLiteral("The extension chooser's item (default .com)."),
-                                 QStringLiteral("[EXTENSION]"));
     const PdfOptions pdf;
-    pdf.AddTo(parser);
-    parser.addOption(TimeoutOption());
-    const QCommandLineOption rdap(QStringLiteral("rdap"),
-                                  QStringLiteral("Ask the extension's RDAP service instead of port 43."));
-    const QCommandLineOption json(
-        QStringLiteral("json"),
-        QStringLiteral("Print one JSON object: name, ascii, servers, answer, answers (each server's "
-                       "answer and error), verdict, error; with --rdap "
-                       "the RDAP answer's JSON as received."));
-    parser.addOption(rdap);
-    parser.addOption(json);
+    const QCommandLineOption rdap(QStringLiteral("rdap"));
+    const QCommandLineOption json(QStringLiteral("json"));
     CommonOptions options;
-    if (const int status = ParseCommon(parser, command, arguments, true, options); status >= 0)
+    if (const int status = ParseCommon(parser, command, arguments, options); status >= 0)
         return status;
     int deadlineMs = 0;
     if (!ReadTimeout(parser, command.synopsis, deadlineMs))
@@ -97,8 +83,8 @@ int RunWhois(const QStringList &arguments) {
     ExtensionTable table;
     const ExtensionTable::LoadResult loaded = table.LoadFile(tablePath);
     if (!loaded.fileRead)
-        PrintErr(QStringLiteral("tarnlook-cli: cannot read %1: %2; only .com and .net can be looked up\n")
-                     .arg(QDir::toNativeSeparators(tablePath), loaded.error));
+        PrintMessage(QStringLiteral("cannot read %1: %2; only .com and .net can be looked up")
+                         .arg(QDir::toNativeSeparators(tablePath), loaded.error));
 
     LookupBoxes boxes;
     boxes.name = options.positionals.at(0);
@@ -107,9 +93,16 @@ int RunWhois(const QStringList &arguments) {
         options.positionals.size() > 1 ? options.positionals.at(1) : QStringLiteral(".com");
     boxes.chosen = int(boxes.extensions.indexOf(extension));
     if (boxes.chosen < 0) {
-        PrintUsageError(QStringLiteral("the extension chooser has no item '%1' (its items: %2)")
-                            .arg(extension, boxes.extensions.join(QLatin1Char(' '))),
-                        command.synopsis);
+        // One line, not the table's every extension.
+        const bool dotMissing = !extension.startsWith(QLatin1Char('.')) &&
+                                boxes.extensions.contains(QLatin1Char('.') + extension);
+        PrintUsageError(
+            dotMissing ? QStringLiteral("the extension chooser has no item '%1'; write it with its dot: .%1")
+                             .arg(extension)
+                       : QStringLiteral("the extension chooser has no item '%1'; the table has no such "
+                                        "extension")
+                             .arg(extension),
+            command.synopsis);
         return ExitUsage;
     }
 
@@ -178,10 +171,7 @@ int RunWhois(const QStringList &arguments) {
 
 Subcommand WhoisCommand() {
     return {
-        QStringLiteral("whois"),
-        QStringLiteral(
-            "whois [--data-dir DIR] [--log] [--timeout SECONDS] [--pdf OUT.pdf [--paper NAME]] NAME "
-            "[EXTENSION]"),
+        QStringLiteral("whois"), SynopsisOf(QStringLiteral("whois")),
         QStringLiteral("Looks a domain name up as the Whois Lookup tab does and prints the answer it shows."),
         RunWhois};
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the documents the build wrote: the manual has a section for every heading of
 its source, in order, carries this build's version, and holds every window picture the
-source names at the size the window was drawn; the licence reads as the licence."""
+source names at the size the window was drawn, each inside the page's margins; the
+licence reads as the licence."""
 
 import argparse
 import os
@@ -9,6 +10,10 @@ import re
 import struct
 import subprocess
 import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+
+POINTS_PER_MM = 72 / 25.4
 
 
 def pdf_text(path):
@@ -25,6 +30,21 @@ def pdf_image_sizes(path):
         if len(fields) > 4 and fields[2] == "image":
             sizes.append((int(fields[3]), int(fields[4])))
     return sizes
+
+
+def pdf_image_boxes(path):
+    """Where each picture is drawn: (page, left, width, page width), in points."""
+    with tempfile.TemporaryDirectory() as folder:
+        # The pictures are written out beside the XML, in the temporary folder.
+        subprocess.run(["pdftohtml", "-xml", "-q", "-zoom", "1", path, os.path.join(folder, "pages")],
+                       check=True, capture_output=True)
+        root = ElementTree.parse(os.path.join(folder, "pages.xml")).getroot()
+    boxes = []
+    for page in root.iter("page"):
+        page_width = float(page.get("width"))
+        for image in page.iter("image"):
+            boxes.append((int(page.get("number")), float(image.get("left")), float(image.get("width")), page_width))
+    return boxes
 
 
 def png_size(path):
@@ -45,6 +65,8 @@ def main():
     parser.add_argument("--images", required=True)
     parser.add_argument("--manual", required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--margin-mm", type=float, default=20,
+                        help="the page margin make_documents writes with")
     args = parser.parse_args()
     failures = []
 
@@ -72,6 +94,16 @@ def main():
         width, height = png_size(os.path.join(args.images, name))
         if width < 100 or height < 50:
             failures.append(f"{name} is {width}x{height}: not a window")
+
+    # Every picture fits the width of the page inside its margins (a point's slack for rounding).
+    margin = args.margin_mm * POINTS_PER_MM
+    boxes = pdf_image_boxes(manual_pdf)
+    if len(boxes) != len(pictures):
+        failures.append(f"manual.pdf places {len(boxes)} pictures, the source names {len(pictures)}")
+    for page, left, width, page_width in boxes:
+        if left < margin - 1 or left + width > page_width - margin + 1:
+            failures.append(f"manual.pdf page {page}: a picture from {left:.0f} to {left + width:.0f} pt runs "
+                            f"past the margins of a page {page_width:.0f} pt wide")
 
     license_text = words(pdf_text(os.path.join(args.bin, "license.pdf")))
     for phrase in ("MIT License", "Permission is hereby granted, free of charge",

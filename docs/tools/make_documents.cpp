@@ -4,6 +4,8 @@
 //
 //   make_documents --data DIR --manual FILE.md --license FILE --out DIR --images DIR
 
+#include "finder/frmAddrscope.h"
+#include "finder/frmFindOwner.h"
 #include "main/common/ServerSettings.h"
 #include "main/status/frmStatus.h"
 #include "main/vendor/frmRegistrars.h"
@@ -26,7 +28,10 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
 
 #include <cstdio>
 
@@ -56,12 +61,47 @@ QByteArray readAll(const QString &path) {
     return file.readAll();
 }
 
+// The page the documents are written on. Qt prints a document that has no page size
+// of its own with a frame of 2 cm inside the page's margins.
+constexpr double kPageWidthMm = 210;
+constexpr double kPageMarginMm = 20;
+constexpr double kPrintFrameMm = 20;
+
+// Pictures are laid out at 96 pixels per inch of paper; none may be wider than the text.
+int textWidthPixels() {
+    return int((kPageWidthMm - 2 * (kPageMarginMm + kPrintFrameMm)) / 25.4 * 96);
+}
+
+// Each picture wider than the text is drawn narrower, keeping its shape; the PDF
+// still holds it at its full size.
+void fitPictures(QTextDocument &document, const QMap<QString, QImage> &images) {
+    const int widest = textWidthPixels();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat format = fragment.charFormat().toImageFormat();
+            const QImage image = images.value(format.name());
+            if (image.isNull() || image.width() <= widest)
+                continue;
+            format.setWidth(widest);
+            format.setHeight(double(image.height()) * widest / image.width());
+            QTextCursor cursor(&document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+}
+
 bool writePdf(QTextDocument &document, const QString &path, const QString &title) {
     QPdfWriter writer(path);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Tarnlook " TARNLOOK_VERSION));
     writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    writer.setPageMargins(QMarginsF(kPageMarginMm, kPageMarginMm, kPageMarginMm, kPageMarginMm),
+                          QPageLayout::Millimeter);
     writer.setResolution(300);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(10);
@@ -163,6 +203,20 @@ int main(int argc, char *argv[]) {
     ok &= save(about, pictures, QStringLiteral("about.png"), images);
     frmUpgrade upgrade(prompter, shell, servers.VendorServer, &window);
     ok &= save(upgrade, pictures, QStringLiteral("upgrade.png"), images);
+    // Addrscope as Tools -> Addrscope... opens it (it asks nothing of the network until
+    // Lookup IP), and its owner lookup's question.
+    window.mnuFileAddrscope_Click();
+    if (frmAddrscope *addrscope = window.AddrscopeWindow()) {
+        ok &= save(*addrscope, pictures, QStringLiteral("addrscope.png"), images);
+        FinderProgram program;
+        program.prompter = &prompter;
+        program.vendorServer = servers.VendorServer;
+        frmFindOwner findOwner(program, QStringLiteral("192.168.1.20"), QStringLiteral("203.0.113.7"),
+                               addrscope);
+        ok &= save(findOwner, pictures, QStringLiteral("find-owner.png"), images);
+    } else {
+        ok = false;
+    }
     if (!ok) {
         std::fprintf(stderr, "make_documents: a window picture could not be saved in %s\n",
                      qPrintable(pictures));
@@ -185,6 +239,7 @@ int main(int argc, char *argv[]) {
         }
     }
     manualDocument.setMarkdown(markdown);
+    fitPictures(manualDocument, images);
     // After the text: setting it clears the document's resources.
     for (auto it = images.cbegin(); it != images.cend(); ++it)
         manualDocument.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());

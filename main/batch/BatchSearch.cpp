@@ -59,6 +59,8 @@ BatchSearch::BatchSearch(DomainSearch &search, std::function<void()> addTypedNam
         slot.silence.setSingleShot(true);
         connect(&slot.silence, &QTimer::timeout, this, [this, i] {
             guarded(QStringLiteral("Winsock1_Timeout()"), [&] {
+                logTimeout(
+                    i, QStringLiteral("sent nothing for %1 seconds.").arg(seconds(m_options.idleTimeoutMs)));
                 finishExchange(i, Outcome::Failed,
                                RowResult::Error(QStringLiteral("The server sent nothing for %1 seconds.")
                                                     .arg(seconds(m_options.idleTimeoutMs))));
@@ -67,6 +69,8 @@ BatchSearch::BatchSearch(DomainSearch &search, std::function<void()> addTypedNam
         slot.overall.setSingleShot(true);
         connect(&slot.overall, &QTimer::timeout, this, [this, i] {
             guarded(QStringLiteral("Winsock1_Timeout()"), [&] {
+                logTimeout(i, QStringLiteral("did not finish its answer in %1 seconds.")
+                                  .arg(seconds(m_options.exchangeLimitMs)));
                 finishExchange(i, Outcome::Failed,
                                RowResult::Error(QStringLiteral("The server did not finish its answer in %1 seconds.")
                                                     .arg(seconds(m_options.exchangeLimitMs))));
@@ -340,7 +344,6 @@ void BatchSearch::dispatch(int index, const BatchScheduler::Ask &ask) {
     slot.scan.Reset(route.choice.marker, route.choice.registeredRule);
     slot.socket->Connect(route.choice.host, ServerSettings::WhoisPort);
     watchSilence(index);
-    services.log.AddLogEntry(QStringLiteral("Connected socket %1 to %2.").arg(index).arg(route.choice.host));
     logAsciiForm();
 }
 
@@ -353,6 +356,14 @@ void BatchSearch::serverChoiceFailed(qint32 position) {
                                       platform::Prompter::Icon::Information);
     m_ending = false;
     stop();
+}
+
+void BatchSearch::logTimeout(int index, const QString &what) {
+    const Slot &slot = m_slots[size_t(index)];
+    if (slot.row == 0)
+        return;
+    m_search.Services().log.AddLogEntry(
+        QStringLiteral("Timed out on socket %1: %2 %3").arg(index).arg(displayServer(slot.server), what));
 }
 
 void BatchSearch::watchSilence(int index) {
@@ -418,6 +429,9 @@ void BatchSearch::Winsock1_Connect(int index) {
         Slot &slot = m_slots[size_t(index)];
         if (slot.row == 0)
             return;
+        // Logged once the connection is made: a name that never resolves connects nowhere.
+        m_search.Services().log.AddLogEntry(
+            QStringLiteral("Connected socket %1 to %2.").arg(index).arg(slot.socket->RemoteHost()));
         const QString name = m_search.Model().Row(slot.row - 1).text;
         // The query is the row's name in its ASCII form (as written when it is ASCII),
         // then CR LF, sent as two pieces.
@@ -638,9 +652,11 @@ void BatchSearch::rdapDone(int index, const RdapOutcome &outcome) {
         else if (outcome.reach == RdapReply::Reach::Unreachable)
             finishExchange(index, Outcome::Unreachable, error, std::nullopt,
                            platform::Winsock::sckConnectionRefused, outcome.reason);
-        else if (outcome.reach == RdapReply::Reach::Silent)
+        else if (outcome.reach == RdapReply::Reach::Silent) {
+            services.log.AddLogEntry(
+                QStringLiteral("Timed out on socket %1: %2").arg(index).arg(outcome.reason));
             finishExchange(index, Outcome::Failed, error);
-        else
+        } else
             finishExchange(index, Outcome::Answered, error);
     });
 }

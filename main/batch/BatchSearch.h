@@ -122,6 +122,8 @@ private:
     void serverChoiceFailed(qint32 position);
     void resetSlots();
     void watchSilence(int index);
+    // The status log's line for a slot's exchange that timed out: its server and what it did.
+    void logTimeout(int index, const QString &what);
     void judgeAnswer(int index);
     void finishExchange(int index, BatchScheduler::Outcome outcome, const RowResult &result,
                         std::optional<BatchScheduler::Duration> namedWait = {}, int errorNumber = 0,

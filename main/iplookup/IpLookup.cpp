@@ -99,6 +99,7 @@ void IpLookup::AddrscopeLookup(const QString &IP) {
 }
 
 void IpLookup::stopLookup() {
+    log(QStringLiteral("Stopped IP search."));
     m_silence.stop();
     IPAnswer.clear();
     sckIPWhois.Close();
@@ -132,10 +133,12 @@ void IpLookup::startLookup() {
     // ends the lookup; nothing may follow it here.
     watchSilence();
     m_watch.Begin(m_exchangeLimitMs);
+    log(QStringLiteral("Connecting IP socket to %1.").arg(ServerFor(m_state.registry)));
     sckIPWhois.Connect(ServerFor(m_state.registry), m_port);
 }
 
 void IpLookup::sckIPWhois_Connect() {
+    log(QStringLiteral("Connected IP socket to %1.").arg(ServerFor(m_state.registry)));
     // The query line goes out in one write (RFC 3912: the query, then CR LF).
     sckIPWhois.SendData(m_sentQuery);
     watchSilence();
@@ -158,6 +161,8 @@ void IpLookup::watchSilence() {
 void IpLookup::idleTimeout() {
     if (!m_shared.IPLookupRunning)
         return;
+    log(m_watch.TimeoutLogLine(QStringLiteral("on the IP socket"), ServerFor(m_state.registry),
+                               m_idleTimeoutMs, m_exchangeLimitMs));
     endWithMessage(WinsockErrorMessage(platform::Winsock::DescriptionOf(platform::Winsock::sckTimedout)));
 }
 
@@ -171,15 +176,18 @@ void IpLookup::sckIPWhois_Close() {
     const RegistryHosts hosts{m_servers.ApnicServer, m_servers.RipeServer, m_servers.LacnicServer,
                               m_servers.AfrinicServer};
     const auto next = RedirectAfterAnswer(IPAnswer, sckIPWhois.RemoteHost(), hosts);
+    log(QStringLiteral("Closed IP socket: %1 answered (%2 bytes).")
+            .arg(ServerFor(m_state.registry))
+            .arg(IPAnswer.size()));
     if (next && !m_asked.contains(*next)) {
         redirectTo(*next);
         return;
     }
     const QStringList &names = m_state.registries;
-    if (next && m_log)
-        m_log->AddLogEntry(PointerBackNotice(names.value(m_state.registry), names.value(int(*next))));
-    if (const std::optional<QString> rwhois = RwhoisReferral(IPAnswer); rwhois && !next && m_log)
-        m_log->AddLogEntry(RwhoisNotice(names.value(m_state.registry), *rwhois));
+    if (next)
+        log(PointerBackNotice(names.value(m_state.registry), names.value(int(*next))));
+    if (const std::optional<QString> rwhois = RwhoisReferral(IPAnswer); rwhois && !next)
+        log(RwhoisNotice(names.value(m_state.registry), *rwhois));
     showAnswer();
 }
 
@@ -199,6 +207,9 @@ void IpLookup::showAnswer() {
 }
 
 void IpLookup::redirectTo(Registry registry) {
+    const QStringList &names = m_state.registries;
+    log(QStringLiteral("Redirected IP search: the answer of %1 points to %2.")
+            .arg(names.value(m_state.registry), names.value(int(registry))));
     setRegistry(int(registry));
     setResult(RedirectNotice(registry));
     m_answers.append(IPAnswer);
@@ -209,6 +220,7 @@ void IpLookup::redirectTo(Registry registry) {
     // Last, as in startLookup: a connect that fails at once ends the lookup
     // through sckIPWhois_Error with its message, so the tab never stays busy.
     m_watch.Begin(m_exchangeLimitMs);
+    log(QStringLiteral("Connecting IP socket to %1.").arg(ServerFor(int(registry))));
     sckIPWhois.Connect(ServerFor(int(registry)), m_port);
 }
 
@@ -217,6 +229,7 @@ void IpLookup::sckIPWhois_Error(int, const QString &description) {
 }
 
 void IpLookup::endWithMessage(const QString &text) {
+    log(QStringLiteral("IP search failed: %1").arg(text));
     m_silence.stop();
     sckIPWhois.Close();
     m_shared.RestorePointer();
@@ -226,6 +239,11 @@ void IpLookup::endWithMessage(const QString &text) {
     IPAnswer.clear();
     m_shared.IPLookupRunning = false;
     emit StateChanged();
+}
+
+void IpLookup::log(const QString &line) {
+    if (m_log)
+        m_log->AddLogEntry(line);
 }
 
 void IpLookup::setCaption(const QString &caption) {

@@ -78,7 +78,8 @@ public:
     int IdleTimeout() const { return m_idleTimeoutMs; }
     // No exchange lasts longer than this, however slowly its server drips; 0: no limit.
     void SetExchangeLimit(int milliseconds) { m_exchangeLimitMs = milliseconds; }
-    // Where the notice of a pointer back to a registry already asked goes (may be null).
+    // Where the lookup's lines go: connecting, connected, redirected, answered,
+    // failed, timed out, and the notices of pointers not followed (may be null).
     void SetStatusLog(StatusLog *log) { m_log = log; }
 
     // Starts a lookup, or stops the running one when the button does not read "&Search".
@@ -125,6 +126,7 @@ private:
     void watchSilence();
     void idleTimeout();
 
+    void log(const QString &line);
     void setCaption(const QString &caption);
     void setRegistry(int registry);
     void setResult(const QByteArray &result);

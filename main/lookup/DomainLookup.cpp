@@ -159,7 +159,6 @@ void DomainLookup::search() {
         m_serversAsked = {m_route.host};
         m_answers = {ServerAnswer{m_route.host, {}, {}}};
         sckWhois.Connect(m_route.host, m_options.port);
-        log(QStringLiteral("Connected TLD socket to %1.").arg(m_route.host));
         finishStart(Path::Registry);
     } else {
         startPerExtension(typed);
@@ -227,7 +226,6 @@ void DomainLookup::startPerExtension(const QString &typed) {
     m_serversAsked = {server};
     m_answers = {ServerAnswer{server, {}, {}}};
     sckIntlWhois.Connect(server, m_options.port);
-    log(QStringLiteral("Connected international TLD socket to %1.").arg(server));
     finishStart(Path::PerExtension);
 }
 
@@ -293,6 +291,8 @@ void DomainLookup::rdapDone(const RdapOutcome &outcome) {
     if (!outcome.registrarJson.isEmpty())
         json += "\r\n\r\n" + outcome.registrarJson;
     setRdapJson(json);
+    if (outcome.reach == RdapReply::Reach::Silent)
+        log(QStringLiteral("Timed out on the RDAP query: %1").arg(outcome.reason));
     if (m_secondOpinion && outcome.verdict == RdapOutcome::Verdict::NoVerdict) {
         // Neither way gave a verdict: the WHOIS answer is shown with its notice.
         log(QStringLiteral("RDAP gave no verdict either: %1").arg(outcome.reason));
@@ -412,7 +412,11 @@ void DomainLookup::finishStart(Path path) {
 
 // ---- Registry and registrar: sckWhois ----------------------------------------------
 
+// A connection is logged once it is made, not when it is asked for.
 void DomainLookup::sckWhois_Connect() {
+    log((ReferralPhase ? QStringLiteral("Reconnected TLD socket to %1.")
+                       : QStringLiteral("Connected TLD socket to %1."))
+            .arg(sckWhois.RemoteHost()));
     if (ReferralPhase) {
         m_registrarConnected = true;
         watchSilence();
@@ -461,7 +465,6 @@ void DomainLookup::followReferral(const QString &host) {
     m_answers.append(ServerAnswer{host, {}, {}});
     m_serversAsked.append(host);
     sckWhois.Connect(host, m_options.port);
-    log(QStringLiteral("Reconnected TLD socket to %1.").arg(host));
     m_watch.Begin(m_options.exchangeLimitMs);
     watchSilence();
 }
@@ -527,6 +530,7 @@ void DomainLookup::sckWhois_Error(int, const QString &description) {
 // ---- Per-extension server: sckIntlWhois ---------------------------------------------
 
 void DomainLookup::sckIntlWhois_Connect() {
+    log(QStringLiteral("Connected international TLD socket to %1.").arg(sckIntlWhois.RemoteHost()));
     sckIntlWhois.SendData(m_fullName);
     sckIntlWhois.SendData("\r\n");
 }
@@ -598,13 +602,17 @@ void DomainLookup::StopAfterDeadline() {
 }
 
 // The silence limit, bounded by what is left of the exchange's whole limit.
-void DomainLookup::watchSilence() {
-    // A registrar that took the connection gets the shorter limit.
-    int idle = m_options.idleTimeoutMs;
+// A registrar that took the connection gets the shorter limit.
+int DomainLookup::currentSilenceLimit() const {
+    const int idle = m_options.idleTimeoutMs;
     if (ReferralPhase && m_registrarConnected && m_options.registrarSilenceMs > 0 &&
         (idle <= 0 || m_options.registrarSilenceMs < idle))
-        idle = m_options.registrarSilenceMs;
-    if (const int wait = m_watch.NextWait(idle); wait >= 0)
+        return m_options.registrarSilenceMs;
+    return idle;
+}
+
+void DomainLookup::watchSilence() {
+    if (const int wait = m_watch.NextWait(currentSilenceLimit()); wait >= 0)
         m_idleTimer.start(wait);
 }
 
@@ -614,13 +622,17 @@ void DomainLookup::idleTimeout() {
     Winsock &socket = m_path == Path::PerExtension ? sckIntlWhois : sckWhois;
     if (socket.State() == Winsock::sckClosed)
         return;
+    const QString where = m_path == Path::PerExtension ? QStringLiteral("on the international TLD socket")
+                                                        : QStringLiteral("on the TLD socket");
     if (m_path == Path::Registry && ReferralPhase) {
+        log(m_watch.TimeoutLogLine(where, socket.RemoteHost(), currentSilenceLimit(), m_options.exchangeLimitMs));
         registrarFailed(m_registrarConnected
                             ? QStringLiteral("stayed silent after taking the connection")
                             : QStringLiteral("could not be reached (%1)")
                                   .arg(Winsock::DescriptionOf(Winsock::sckTimedout)));
         return;
     }
+    log(m_watch.TimeoutLogLine(where, socket.RemoteHost(), m_options.idleTimeoutMs, m_options.exchangeLimitMs));
     if (m_path == Path::Registry && !m_referralHost.isEmpty()) {
         // The registry named the registrar but keeps the connection open: its answer
         // is taken as it stands.

@@ -215,6 +215,7 @@ private:
     bool answerTooLarge(platform::Winsock &socket);
     void idleTimeout();
     void watchSilence();
+    int currentSilenceLimit() const;
     void endWithMessage(platform::Winsock &socket, const QString &message);
     void endLookup();
     void beginAnsweredClose(platform::Winsock &socket, const QString &logLine, bool checkIPLookup);

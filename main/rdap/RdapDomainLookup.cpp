@@ -1,5 +1,7 @@
 #include "main/rdap/RdapDomainLookup.h"
 
+#include "main/common/Sentence.h"
+
 QByteArray RdapOutcome::ReadableText() const {
     return RdapReadableText(registry, registrarUrl.isEmpty() ? nullptr : &registrar, registrarUrl,
                             registrarProblem);
@@ -88,6 +90,8 @@ void RdapDomainLookup::onReply(const RdapReply &reply) {
         m_outcome = Judge(reply.httpStatus, reply.body);
     }
     m_outcome.queryUrl = query;
+    // The reason ends messages and log lines: it ends as a sentence, whoever wrote it.
+    m_outcome.reason = AsSentence(m_outcome.reason);
 
     const QUrl link = m_outcome.registry.registrarLink;
     if (m_followRegistrar && m_outcome.verdict == RdapOutcome::Verdict::Registered && !link.isEmpty() &&

@@ -10,16 +10,17 @@
 #include <limits>
 
 DataFileDownload::DataFileDownload(const QString &host, QString targetPath, Hooks hooks,
-                                   std::optional<QByteArray> key, int retryIntervalMs, QObject *parent)
-    : QObject(parent), sckDatFiles(QString::fromLatin1(RequestPath), host, std::move(key)),
-      m_targetPath(std::move(targetPath)), m_hooks(std::move(hooks)) {
-    tmrDatFiles.setInterval(retryIntervalMs);
+                                   std::optional<QByteArray> key, RetrySchedule retry, QObject *parent)
+    : QObject(parent), sckDatFiles(QString::fromLatin1(RequestPath), host, std::move(key)), m_retry(retry),
+      m_host(host), m_targetPath(std::move(targetPath)), m_hooks(std::move(hooks)) {
+    tmrDatFiles.setSingleShot(true);
     connect(&sckDatFiles, &SignedDownload::Connected, this, &DataFileDownload::sckDatFiles_Connect);
     connect(&sckDatFiles, &SignedDownload::Verified, this, &DataFileDownload::sckDatFiles_Close);
     connect(&sckDatFiles, &SignedDownload::Rejected, this, [this](SignedDownload::Fault fault, const QString &problem) {
         finish(fault == SignedDownload::Fault::Signature ? Outcome::Unsigned : Outcome::Refused, problem);
     });
-    connect(&sckDatFiles, &SignedDownload::Error, this, &DataFileDownload::sckDatFiles_Error);
+    connect(&sckDatFiles, &SignedDownload::Error, this,
+            [this](int, const QString &description) { sckDatFiles_Error(description); });
     connect(&tmrDatFiles, &QTimer::timeout, this, &DataFileDownload::tmrDatFiles_Timer);
 }
 
@@ -31,16 +32,29 @@ void DataFileDownload::Start() {
 }
 
 void DataFileDownload::sckDatFiles_Connect() {
+    // The waits go on growing: a server that takes the connection and then breaks it
+    // is asked no faster than one that refuses it.
     tmrDatFiles.stop();
 }
 
-void DataFileDownload::sckDatFiles_Error() {
+void DataFileDownload::sckDatFiles_Error(const QString &description) {
     sckDatFiles.Close();
-    if (tmrDatFiles.interval() <= 0) {
+    if (!m_retry.Retries()) {
         finish(Outcome::Unreachable, QStringLiteral("cannot connect"));
         return;
     }
-    tmrDatFiles.start();
+    const int wait = m_retry.NextWaitMs();
+    emit LogLine(RetryLogLine(m_host, description, wait));
+    tmrDatFiles.start(wait);
+}
+
+QString DataFileDownload::RetryLogLine(const QString &host, const QString &error, int waitMs) {
+    QString reason = error.trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return QStringLiteral("The extension data file could not be fetched from %1: %2. Trying again in %3.")
+        .arg(host, reason.isEmpty() ? QStringLiteral("no connection") : reason,
+             RetrySchedule::WaitText(waitMs));
 }
 
 void DataFileDownload::tmrDatFiles_Timer() {

@@ -15,9 +15,10 @@ ServicesDownload::ServicesDownload(const QString &host, QString targetPath,
             [this](SignedDownload::Fault fault, const QString &problem) {
                 finish(fault == SignedDownload::Fault::Signature ? Outcome::Unsigned : Outcome::Refused, problem);
             });
-    // No reaction of its own to a failed connection: the fetch simply ends.
-    connect(&sckServiceFiles, &SignedDownload::Error, this,
-            [this] { finish(Outcome::Unreachable, QStringLiteral("cannot connect")); });
+    // No retry: the fetch ends, and the problem says why, for the status log.
+    connect(&sckServiceFiles, &SignedDownload::Error, this, [this, host](int, const QString &description) {
+        finish(Outcome::Unreachable, QStringLiteral("cannot connect to %1 (%2)").arg(host, description));
+    });
 }
 
 void ServicesDownload::Start() {

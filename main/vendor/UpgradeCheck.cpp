@@ -7,14 +7,23 @@
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
 
+#include <QStringList>
+
 using platform::Prompter;
 
 const QString UpgradeCheck::Title = QStringLiteral("Check for Upgrade");
-const QString UpgradeCheck::NoticeText =
-    QStringLiteral("An upgrade is available. Would you like to launch your browser and download the upgrade? "
-                   "(You can suppress "
-                   "this notification for this upgrade version by selecting \"Disable Upgrade Notification\" "
-                   "in the Help menu.)");
+QString UpgradeCheck::VersionOfRevision(int revision) {
+    const QStringList parts = QStringLiteral(TARNLOOK_VERSION).split(QLatin1Char('.'));
+    return QStringList{parts.value(0), parts.value(1), QString::number(revision)}.join(QLatin1Char('.'));
+}
+
+QString UpgradeCheck::NoticeText(int revision) {
+    return QStringLiteral(
+               "Tarnlook %1 is available (this is %2). Would you like to launch your browser and "
+               "download the upgrade? (You can suppress this notification for this upgrade version "
+               "by selecting \"Disable Upgrade Notification\" in the Help menu.)")
+        .arg(VersionOfRevision(revision), QStringLiteral(TARNLOOK_VERSION));
+}
 
 QString DownloadPage(const QString &vendorHost) {
     return QStringLiteral("http://") + vendorHost + QStringLiteral("/tarnlook");
@@ -27,6 +36,8 @@ UpgradeCheck::UpgradeCheck(Services services, QObject *parent)
     connect(&sckUpgrade, &platform::Winsock::DataArrival, this, &UpgradeCheck::sckUpgrade_DataArrival);
     connect(&sckUpgrade, &platform::Winsock::Error, this, &UpgradeCheck::sckUpgrade_Error);
     connect(&TmrUpgrade, &QTimer::timeout, this, &UpgradeCheck::TmrUpgrade_Timer);
+    m_noticeWait.setInterval(NoticeWaitMs);
+    connect(&m_noticeWait, &QTimer::timeout, this, &UpgradeCheck::notifyWhenAllowed);
 }
 
 int UpgradeCheck::programRevision() const {
@@ -81,15 +92,33 @@ void UpgradeCheck::sckUpgrade_DataArrival(qint64) {
     const int upgradeVer = UpgradeSettings::ReadUpgradeVer();
     const bool upgrade = UpgradeSettings::ReadUpgrade();
     if (upgradeVer < m_announcedRevision || !upgrade) {
-        const Prompter::Answer answer = m_services.prompter->Ask(
-            NoticeText, Prompter::Icon::Question, Prompter::Buttons::YesNo, Prompter::Answer::Yes, Title);
-        UpgradeSettings::Write(false, m_announcedRevision);
-        if (m_services.setDisableChecked)
-            m_services.setDisableChecked(false);
-        m_notifiedRevision = m_announcedRevision;
-        if (answer == Prompter::Answer::Yes)
-            m_services.shell->OpenAddress(DownloadPage(m_services.vendorHost));
+        notifyWhenAllowed();
+        return;
     }
+    emit Finished();
+}
+
+// A notice that came while the window was not shown yet, or over another dialog,
+// waits for its turn.
+void UpgradeCheck::notifyWhenAllowed() {
+    if (m_services.mayNotify && !m_services.mayNotify()) {
+        m_noticeWait.start();
+        return;
+    }
+    m_noticeWait.stop();
+    notify();
+}
+
+void UpgradeCheck::notify() {
+    const Prompter::Answer answer =
+        m_services.prompter->Ask(NoticeText(m_announcedRevision), Prompter::Icon::Question,
+                                 Prompter::Buttons::YesNo, Prompter::Answer::Yes, Title);
+    UpgradeSettings::Write(false, m_announcedRevision);
+    if (m_services.setDisableChecked)
+        m_services.setDisableChecked(false);
+    m_notifiedRevision = m_announcedRevision;
+    if (answer == Prompter::Answer::Yes)
+        m_services.shell->OpenAddress(DownloadPage(m_services.vendorHost));
     emit Finished();
 }
 

@@ -10,16 +10,22 @@
 #include "platform/Shell.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QUrl>
+#include <QWidget>
 
 VendorServices::VendorServices(Context context, QObject *parent)
     : QObject(parent), m_context(std::move(context)) {
     const QString host = m_context.servers->VendorServer;
-    m_upgrade = std::make_unique<UpgradeCheck>(
-        UpgradeCheck::Services{m_context.prompter, m_context.shell, host, [this](bool checked) {
-                                   m_context.menu->mnuHelpDisable->setChecked(checked);
-                               }});
+    UpgradeCheck::Services upgrade{m_context.prompter, m_context.shell, host, [this](bool checked) {
+                                       m_context.menu->mnuHelpDisable->setChecked(checked);
+                                   }};
+    // The notice comes over the shown window, never over a dialog of the start.
+    upgrade.mayNotify = [owner = m_context.owner] {
+        return (!owner || owner->isVisible()) && !QApplication::activeModalWidget();
+    };
+    m_upgrade = std::make_unique<UpgradeCheck>(std::move(upgrade));
     const std::optional<QByteArray> key = VendorKey::Effective(m_context.servers->VendorKey);
     m_dataFile = std::make_unique<DataFileDownload>(
         host, m_context.paths->WritableFile(ExtensionTableFile),
@@ -27,6 +33,7 @@ VendorServices::VendorServices(Context context, QObject *parent)
     m_services = std::make_unique<ServicesDownload>(
         host, m_context.paths->WritableFile(QString::fromLatin1(ServicesFile::FileName)),
         [this] { LoadServicesMenu(); }, key);
+    connect(m_dataFile.get(), &DataFileDownload::LogLine, this, [this](const QString &line) { log(line); });
     connect(m_dataFile.get(), &DataFileDownload::Finished, this, [this] {
         if (!m_dataFile->Problem().isEmpty())
             log(QStringLiteral("The extension data file was not replaced: %1.").arg(m_dataFile->Problem()));

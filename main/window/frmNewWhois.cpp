@@ -274,13 +274,26 @@ void frmNewWhois::WidenFirstListColumn() {
         header->resizeSection(0, width);
 }
 
+CommandLineAction frmNewWhois::ReadCommandLine(const QString &commandLine) const {
+    QStringList items;
+    for (int i = 0; i < m_tabs.Combo2->count(); ++i)
+        items.append(m_tabs.Combo2->itemText(i));
+    return ParseCommandLine(commandLine, m_table, items);
+}
+
+void frmNewWhois::TakeCommandLine(const QString &commandLine) {
+    show();
+    raise();
+    activateWindow();
+    const CommandLineAction action = ReadCommandLine(commandLine);
+    // A search file opened from the desktop is shown where its rows go.
+    if (action.kind == CommandLineAction::Kind::ImportSearch)
+        m_tabs.SSTab1->setCurrentIndex(MainTabs::DomainSearchTab);
+    DispatchCommandLine(action);
+}
+
 bool frmNewWhois::Start(const QString &commandLine) {
-    const CommandLineAction action = ParseCommandLine(commandLine, m_table, [this] {
-        QStringList items;
-        for (int i = 0; i < m_tabs.Combo2->count(); ++i)
-            items.append(m_tabs.Combo2->itemText(i));
-        return items;
-    }());
+    const CommandLineAction action = ReadCommandLine(commandLine);
     DispatchCommandLine(action);
     if (!action.StartsLookup() && m_setup.anotherCopyRunning()) {
         const auto answer = m_setup.prompter->Ask(

@@ -73,6 +73,9 @@ public:
     // Acts on the command line and asks about another running copy. Returns false
     // when the program ended instead of showing its window.
     bool Start(const QString &commandLine);
+    // A command line a later start of the program handed over: acted on as at start,
+    // with the window brought to the front.
+    void TakeCommandLine(const QString &commandLine);
 
     void AddLogEntry(const QString &text);
     StatusLog &Log() { return m_log; }
@@ -147,6 +150,7 @@ private:
     void Form_Load();
     void LoadExtensionTable();
     void WidenFirstListColumn();
+    CommandLineAction ReadCommandLine(const QString &commandLine) const;
     void DispatchCommandLine(const CommandLineAction &action);
     void SSTab1_Click(int previousTab);
     void ApplyTabStops(int tab);

@@ -16,6 +16,10 @@ int main(int argc, char *argv[]) {
     const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' '));
 
     SingleInstance instance(QStringLiteral("tarnlook"));
+    // A start that carries a search file or an address while a copy runs hands it to
+    // that copy's window, which loads or looks it up; only a bare start asks.
+    if (!commandLine.isEmpty() && instance.OtherCopyRuns() && instance.HandOver(commandLine))
+        return 0;
     platform::QtPrompter prompter;
     const platform::Paths paths = platform::Paths::ForRunningProgram();
     platform::DesktopShell shell(paths.ProgramFolder());
@@ -25,6 +29,7 @@ int main(int argc, char *argv[]) {
                              [&] { return instance.OtherCopyRuns(); }, {}};
     frmNewWhois window(std::move(setup));
     prompter.SetParent(&window);
+    QObject::connect(&instance, &SingleInstance::CommandLineReceived, &window, &frmNewWhois::TakeCommandLine);
     if (!window.Start(commandLine))
         return 0;
     return app.exec();

@@ -4,7 +4,9 @@ command, every option of each tarnlook-cli command, hivelode's roots and value t
 The completion functions run in bash with bash-completion loaded, as at a prompt."""
 
 import argparse
+import csv
 import re
+import shlex
 import subprocess
 import sys
 
@@ -39,6 +41,30 @@ def expect(failures, what, got, wanted):
         failures.append(f"{what}: offered {got}, the help names {sorted(wanted)}")
 
 
+def option_texts(help):
+    """Each option of a --help text with its whole description, continuation lines joined."""
+    texts, current = {}, None
+    for line in help.split("\n"):
+        match = re.match(r"^  (--[\w-]+)(.*)$", line)
+        if match:
+            current = match.group(1)
+            texts[current] = match.group(2)
+        elif current and line.startswith("   ") and line.strip():
+            texts[current] += " " + line.strip()
+        else:
+            current = None
+    return {name: " ".join(text.split()) for name, text in texts.items()}
+
+
+def choices_of(text):
+    """The values an option's help lists after "One of:" (quoted where they hold blanks)."""
+    if "One of: " not in text:
+        return None
+    listed = text.split("One of: ", 1)[1].split(" Default: ", 1)[0].rstrip()
+    listed = listed[:-1] if listed.endswith(".") else listed
+    return next(csv.reader([listed], skipinitialspace=True))
+
+
 def check_cli(bin_dir, completions, failures):
     program = f"{bin_dir}/tarnlook-cli"
     overview = help_text(program)
@@ -48,13 +74,22 @@ def check_cli(bin_dir, completions, failures):
     completion = f"{completions}/tarnlook-cli"
     expect(failures, "tarnlook-cli <TAB>", complete(completion, "tarnlook-cli "),
            commands + ["--help", "--version"])
+    checked_choices = 0
     for command in commands:
-        options = re.findall(r"^  (--[\w-]+)", help_text(program, command), re.M)
+        text = help_text(program, command)
+        options = re.findall(r"^  (--[\w-]+)", text, re.M)
         expect(failures, f"tarnlook-cli {command} --<TAB>", complete(completion, f"tarnlook-cli {command} --"),
                options)
-    expect(failures, "--paper <TAB>", complete(completion, "tarnlook-cli print --paper "),
-           re.search(r"--paper <NAME>\s+Paper of the printout: ([^(]*)\(", help_text(program, "print"), re.S)
-           .group(1).replace(",", " ").replace(" or ", " ").split())
+        # An option whose help lists its values completes exactly those values.
+        for option, description in option_texts(text).items():
+            choices = choices_of(description)
+            if choices is None:
+                continue
+            checked_choices += 1
+            offered = [shlex.split(word)[0] for word in complete(completion, f"tarnlook-cli {command} {option} ")]
+            expect(failures, f"tarnlook-cli {command} {option} <TAB>", sorted(offered), choices)
+    if checked_choices == 0:
+        failures.append("no option of tarnlook-cli lists its values")
 
 
 def check_hivelode(bin_dir, completions, failures):

@@ -251,7 +251,7 @@ void TestAddrscopeE2e::cliMyIpReplyWithoutAddress() {
         QCOMPARE(run.out, QByteArray("local\t127.0.0.1\n"));
         QCOMPARE(run.err,
                  QByteArray("tarnlook-cli: IP report from localhost/tarnlook/ip_report_plain.php: the "
-                            "reply holds no address\n"));
+                            "reply holds no address.\n"));
     }
 }
 

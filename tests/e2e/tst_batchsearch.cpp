@@ -551,6 +551,13 @@ void TestBatchSearch::silentServerGivesAnErrorRowAndTheRunGoesOn() {
     QVERIFY(clock.elapsed() >= 250); // a coarse timer may fire a little early
     QCOMPARE(kit.Results(), (QStringList{"Error", "Yes", "No"}));
     QCOMPARE(kit.search.Model().Row(0).errorReason, "The server sent nothing for 0.3 seconds.");
+    // The status log says which socket timed out, at which server.
+    QCOMPARE(kit.LogTexts().filter(QStringLiteral("Timed out")).size(), 1);
+    QVERIFY2(kit.LogTexts()
+                 .filter(QStringLiteral("Timed out"))
+                 .first()
+                 .endsWith(": whois.denic.de sent nothing for 0.3 seconds."),
+             qPrintable(kit.LogTexts().join('\n')));
     // The silent connection was closed by the client.
     QTRY_COMPARE(servers.denic.OpenConnections(), 0);
 }

@@ -63,6 +63,7 @@ private slots:
     void refillHandsOutTheNextRows();
     void verdictsAndSearchFiles();
     void unresolvableHostFailsItsRowsOnly();
+    void connectionLoggedOnlyWhenMade();
     void noNetworkEndsWithAMessage();
     void neverMoreThanFiveConnections();
     void allAddsEveryExtension();
@@ -130,7 +131,9 @@ void TestCheckCli::threeRowsUseThreeSockets() {
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, "a.com\tNo\nb.com\tYes\nc.com\tNo\n");
     const QStringList log = run.log.mid(run.log.indexOf(QStringLiteral("Domain search started.")));
+    // Logged as each connection is made, in whichever order that is.
     QStringList connects = log.filter(QStringLiteral("Connected socket"));
+    connects.sort();
     QCOMPARE(connects, (QStringList{"Connected socket 0 to whois.verisign-grs.com.",
                                     "Connected socket 1 to whois.verisign-grs.com.",
                                     "Connected socket 2 to whois.verisign-grs.com."}));
@@ -212,6 +215,21 @@ void TestCheckCli::unresolvableHostFailsItsRowsOnly() {
     QCOMPARE(lines.at(1), "slow.com,no,whois.verisign-grs.com");
     QVERIFY2(lines.at(2).startsWith("name.bad,error,whois.unresolvable.invalid"), qPrintable(lines.at(2)));
     QVERIFY(run.errLines.isEmpty());
+}
+
+// A connection is logged when it is made: never for a server whose name is not found.
+void TestCheckCli::connectionLoggedOnlyWhenMade() {
+    m_registry->SetDefaultAnswer(answer("Domain Name: X\r\nRegistrar: Example Registrar\r\n"));
+    const Run run = runCli(base() << "--log"
+                                  << "slow.com"
+                                  << "name.bad");
+    QCOMPARE(run.exitCode, 1);
+    const QStringList connects = run.log.filter(QStringLiteral("Connected socket"));
+    QCOMPARE(connects.size(), 1);
+    QVERIFY2(connects.first().endsWith(" to whois.verisign-grs.com."), qPrintable(run.log.join('\n')));
+    QVERIFY(run.log.filter(QStringLiteral("whois.unresolvable.invalid could not be found")).size() +
+                run.log.filter(QStringLiteral("No verdict for name.bad")).size() >
+            0);
 }
 
 // Nothing answers and the only server cannot be found: no network, the run ends

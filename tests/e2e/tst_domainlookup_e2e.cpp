@@ -234,6 +234,10 @@ void TestDomainLookupE2E::serverThatNeverCloses() {
     QVERIFY(lookup.Run("example.de", ".com"));
     QCOMPARE(lookup.prompter.Texts(),
              QStringList{"The following Winsock error occurred: Connection timed out"});
+    QVERIFY2(
+        lookup.LogTexts().contains("Timed out on the international TLD socket: whois.denic.de sent nothing "
+                                   "for 0.3 seconds."),
+        qPrintable(lookup.LogTexts().join('\n')));
     QVERIFY(lookup.engine.State().boxesEnabled);
     QTRY_COMPARE(fakes.at(0)->OpenConnections(), 0);
 }
@@ -255,6 +259,9 @@ void TestDomainLookupE2E::serverThatDrips() {
     QVERIFY(lookup.Run("example.de", ".com"));
     QCOMPARE(lookup.prompter.Texts(),
              QStringList{"The following Winsock error occurred: Connection timed out"});
+    QVERIFY2(lookup.LogTexts().contains("Timed out on the international TLD socket: whois.denic.de did not "
+                                        "finish its answer in 0.8 seconds."),
+             qPrintable(lookup.LogTexts().join('\n')));
     QVERIFY(lookup.engine.State().boxesEnabled);
     QTRY_COMPARE(fakes.at(0)->OpenConnections(), 0);
 }

@@ -231,8 +231,10 @@ void TestIntlCli::checkCsvAndJson() {
             QCOMPARE(row.value("available").toString(), rows[i].available);
             QCOMPARE(row.value("server").toString(), rows[i].server);
             QVERIFY(row.value("server").isNull() == rows[i].server.isEmpty());
-            // An "invalid" row says why; a verdict has no error.
+            // An invalid row says why it has no verdict; a verdict needs no reason.
             QCOMPARE(row.value("error").isNull(), rows[i].available != QLatin1String("invalid"));
+            if (rows[i].available == QLatin1String("invalid"))
+                QVERIFY(!row.value("error").toString().isEmpty());
         }
     }
 }

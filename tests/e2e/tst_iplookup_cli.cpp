@@ -97,8 +97,16 @@ void TestIpLookupCli::lookup_data() {
     QTest::newRow("RIPE answer naming the APNIC host")
         << toRipe << fixture(QStringLiteral("ripe-answer-names-apnic.txt")) << "" << ip << apnicAnswer
         << RipeNotice + ApnicNotice << 0;
+    // The status log's lines, here without their time stamps.
     QTest::newRow("--log") << noReferral << QByteArray() << "" << QStringList{QStringLiteral("--log")} + ip
-                           << noReferral << QByteArray() << 0;
+                           << noReferral
+                           << QByteArray("Connecting IP socket to whois.arin.net.\n"
+                                         "Connected IP socket to whois.arin.net.\n"
+                                         "Closed IP socket: whois.arin.net answered (" +
+                                         // the answer as the box holds it: each LF after a CR
+                                         QByteArray::number(noReferral.size() + noReferral.count('\n')) +
+                                         " bytes).\n")
+                           << 0;
     QTest::newRow("ARIN refuses") << noReferral << QByteArray() << "arin" << ip << QByteArray()
                                   << QByteArray(
                                          "The following Winsock error occurred: Connection is forcefully "
@@ -137,7 +145,14 @@ void TestIpLookupCli::lookup() {
     if (down == QLatin1String("ripe"))
         ripe.reset();
 
-    const Run run = runCli(arguments);
+    Run run = runCli(arguments);
+    if (arguments.contains(QStringLiteral("--log"))) {
+        QByteArray texts;
+        for (const QByteArray &line : run.err.split('\n'))
+            if (!line.isEmpty())
+                texts += line.mid(line.indexOf('\t') + 1) + '\n';
+        run.err = texts;
+    }
     QTEST(run.out, "out");
     QTEST(run.err, "err");
     QTEST(run.exitCode, "exitCode");

@@ -5,6 +5,7 @@
 #include "tests/support/FakeWhoisServer.h"
 
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,6 +36,8 @@ private slots:
     void silentServerEndsWithMessage_data();
     void silentServerEndsWithMessage();
     void drippingServerEndsWithMessage();
+    void statusLogLines_data();
+    void statusLogLines();
 };
 
 namespace {
@@ -511,6 +514,83 @@ void TestIpLookupE2e::drippingServerEndsWithMessage() {
              QStringList{QStringLiteral("The following Winsock error occurred: Connection timed out")});
     checkIdle(h);
     QTRY_COMPARE(arin->OpenConnections(), 0);
+}
+
+// Every lookup tells the status log where it connects, when it is connected, where an
+// answer sends it, what answered, and why it failed or timed out.
+void TestIpLookupE2e::statusLogLines_data() {
+    QTest::addColumn<QString>("arinCase");  // answer, ripe, refused, silent or drip
+    QTest::addColumn<QStringList>("lines"); // patterns, each for one whole line
+    const QString connectingArin = "Connecting IP socket to whois\\.arin\\.net\\.";
+    const QString connectedArin = "Connected IP socket to whois\\.arin\\.net\\.";
+    const QString timedOut = "IP search failed: The following Winsock error occurred: Connection timed out";
+    QTest::newRow("answered") << "answer"
+                              << QStringList{
+                                     connectingArin, connectedArin,
+                                     "Closed IP socket: whois\\.arin\\.net answered \\(\\d+ bytes\\)\\."};
+    QTest::newRow("redirected") << "ripe"
+                                << QStringList{
+                                       connectingArin,
+                                       connectedArin,
+                                       "Closed IP socket: whois\\.arin\\.net answered \\(\\d+ bytes\\)\\.",
+                                       "Redirected IP search: the answer of ARIN points to RIPE\\.",
+                                       "Connecting IP socket to whois\\.ripe\\.net\\.",
+                                       "Connected IP socket to whois\\.ripe\\.net\\.",
+                                       "Closed IP socket: whois\\.ripe\\.net answered \\(\\d+ bytes\\)\\."};
+    QTest::newRow("refused") << "refused"
+                             << QStringList{connectingArin,
+                                            "IP search failed: The following Winsock error occurred: "
+                                            "Connection is forcefully rejected"};
+    QTest::newRow("silent") << "silent"
+                            << QStringList{
+                                   connectingArin, connectedArin,
+                                   "Timed out on the IP socket: whois\\.arin\\.net sent nothing for 0\\.3 "
+                                   "seconds\\.",
+                                   timedOut};
+    QTest::newRow("dripping")
+        << "drip"
+        << QStringList{connectingArin, connectedArin,
+                       "Timed out on the IP socket: whois\\.arin\\.net did not finish its answer "
+                       "in 0\\.8 seconds\\.",
+                       timedOut};
+}
+
+void TestIpLookupE2e::statusLogLines() {
+    QFETCH(QString, arinCase);
+    QFETCH(QStringList, lines);
+    if (arinCase == "answer") {
+        arin->SetDefaultAnswer({fixture(QStringLiteral("arin-noreferral.txt"))});
+    } else if (arinCase == "ripe") {
+        arin->SetDefaultAnswer({fixture(QStringLiteral("arin-referral-ripe-two-blanks.txt"))});
+        ripe->SetDefaultAnswer({fixture(QStringLiteral("ripe-answer.txt"))});
+    } else if (arinCase == "refused") {
+        arin.reset();
+    } else if (arinCase == "silent") {
+        arin->SetDefaultAnswer(FakeWhoisServer::Silent());
+    } else {
+        FakeWhoisServer::Answer drip;
+        drip.text = QByteArray(1000, '%');
+        drip.pieceSize = 1;
+        drip.pieceDelayMs = 100;
+        arin->SetDefaultAnswer(drip);
+    }
+    Harness h;
+    StatusLog log;
+    h.engine.SetStatusLog(&log);
+    h.engine.SetIdleTimeout(300);
+    h.engine.SetExchangeLimit(800);
+    h.Search(QStringLiteral("130.66.76.222"));
+    QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 10000);
+    QStringList texts;
+    for (const QString &line : log.Lines())
+        texts.append(line.section(QLatin1Char('\t'), 1));
+    const QString shown = texts.join(QLatin1Char('\n'));
+    QCOMPARE(texts.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(lines.at(i)))
+                     .match(texts.at(i))
+                     .hasMatch(),
+                 qPrintable(shown));
 }
 
 QTEST_GUILESS_MAIN(TestIpLookupE2e)

@@ -112,7 +112,8 @@ Fetched fetchTable(const QString &target, const QString &loadedVersion, const st
                    int timeoutMs = 10000) {
     Fetched fetched;
     DataFileDownload download(kVendorHost, target,
-                              {[loadedVersion] { return loadedVersion; }, [&] { ++fetched.reloads; }}, key, 0);
+                              {[loadedVersion] { return loadedVersion; }, [&] { ++fetched.reloads; }}, key,
+                              RetrySchedule(0));
     download.Start();
     if (!QTest::qWaitFor([&] { return download.Result() != DataFileDownload::Outcome::Running; }, timeoutMs))
         qWarning("the table fetch did not end");
@@ -139,6 +140,7 @@ private slots:
     void windowLogsWhyATableIsNotTaken();
     void automaticCheck_data();
     void automaticCheck();
+    void noticeWaitsUntilAllowed();
     void disableNotificationSwitch();
     void manualCheck_data();
     void manualCheck();
@@ -283,7 +285,7 @@ void TestVendorE2e::scriptedReplies() {
     table.LoadFile(target);
     DataFileDownload download(kVendorHost, target,
                               {[&] { return table.DataFileVersion(); }, [&] { table.LoadFile(target); }},
-                              VendorKey::Decode(m_key.PublicBase64()), 0);
+                              VendorKey::Decode(m_key.PublicBase64()), RetrySchedule(0));
     download.Start();
     QTRY_VERIFY_WITH_TIMEOUT(download.Result() != DataFileDownload::Outcome::Running, 10000);
     QCOMPARE(int(download.Result()), outcome);
@@ -303,28 +305,44 @@ void TestVendorE2e::scriptedReplies() {
 }
 
 void TestVendorE2e::unreachableServerRetriesWithOneSocket() {
-    // Nothing listens on port 80: each attempt fails at once and the retry clock
-    // (10 ms here, a second in the program) starts the next.
+    // Nothing listens on port 80: each attempt fails at once, and the next waits twice
+    // as long as the one before, up to the longest wait (10 ms doubling to 80 ms here,
+    // a second doubling to ten minutes in the program). Each failure is logged with its wait.
     QTemporaryDir program;
     const QString target = program.filePath(QStringLiteral("domains42.tlr"));
     writeFile(target, kOldTable);
     VendorSite site;
-    DataFileDownload download(kVendorHost, target, {[] { return QStringLiteral("1"); }, [] {}}, site.KeyBytes(), 10);
+    DataFileDownload download(kVendorHost, target, {[] { return QStringLiteral("1"); }, [] {}},
+                              site.KeyBytes(), RetrySchedule(10, 80));
+    QStringList lines;
+    connect(&download, &DataFileDownload::LogLine, this, [&](const QString &line) { lines.append(line); });
     download.Start();
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(lines.size() >= 6, 5000);
     const int descriptors = openDescriptors();
-    const int attemptsBefore = download.Attempts();
-    QTest::qWait(1500);
-    QVERIFY2(download.Attempts() - attemptsBefore >= 30, qPrintable(QString::number(download.Attempts())));
+    QTest::qWait(400);
     QVERIFY(qAbs(openDescriptors() - descriptors) <= 1);
     QCOMPARE(download.Result(), DataFileDownload::Outcome::Running);
+    QCOMPARE(download.Attempts(), lines.size() + (download.PendingWaitMs() > 0 ? 0 : 1));
+    const QStringList waits{"10 ms", "20 ms", "40 ms", "80 ms", "80 ms", "80 ms"};
+    for (int i = 0; i < waits.size(); ++i) {
+        const QString &line = lines.at(i);
+        QVERIFY2(
+            line.startsWith(
+                QStringLiteral("The extension data file could not be fetched from %1: ").arg(kVendorHost)),
+            qPrintable(line));
+        QVERIFY2(line.endsWith(QStringLiteral(". Trying again in %1.").arg(waits.at(i))), qPrintable(line));
+        QVERIFY2(line.contains(platform::Winsock::DescriptionOf(platform::Winsock::sckConnectionRefused)),
+                 qPrintable(line));
+    }
 
     // The server comes up: the next attempt connects and the retries stop.
     QVERIFY(site.Start());
     QTRY_COMPARE_WITH_TIMEOUT(download.Result(), DataFileDownload::Outcome::Replaced, 10000);
     const int attempts = download.Attempts();
-    QTest::qWait(100);
+    const qsizetype logged = lines.size();
+    QTest::qWait(200);
     QCOMPARE(download.Attempts(), attempts);
+    QCOMPARE(lines.size(), logged);
 }
 
 void TestVendorE2e::servicesMenuFromFileAndDownload() {
@@ -478,7 +496,9 @@ void TestVendorE2e::automaticCheck() {
     QCOMPARE(check.AnnouncedRevision(), announced);
     QCOMPARE(prompter.Messages().size(), asked ? 1 : 0);
     if (asked) {
-        QCOMPARE(prompter.Messages().first().text, UpgradeCheck::NoticeText);
+        QCOMPARE(prompter.Messages().first().text, UpgradeCheck::NoticeText(announced));
+        QVERIFY(prompter.Messages().first().text.startsWith(
+            QStringLiteral("Tarnlook 5.0.%1 is available (this is " TARNLOOK_VERSION "). ").arg(announced)));
         QCOMPARE(prompter.Messages().first().title, QStringLiteral("Check for Upgrade"));
         QCOMPARE(shell.opened, QStringList{QStringLiteral("http://localhost/tarnlook")});
         QCOMPARE(UpgradeSettings::ReadUpgrade(), false);
@@ -489,6 +509,51 @@ void TestVendorE2e::automaticCheck() {
         QVERIFY(shell.opened.isEmpty());
         QVERIFY(checkMark);
     }
+}
+
+// The notice comes when the owner allows it (its window shown, no dialog over it),
+// not when the reply comes.
+void TestVendorE2e::noticeWaitsUntilAllowed() {
+    VendorSite site;
+    QVERIFY(site.Start());
+    site.SetRevision(231);
+    platform::ScriptedPrompter prompter;
+    prompter.Script({Prompter::Answer::No});
+    RecordingShell shell;
+    bool allowed = false;
+    int asked = 0;
+    UpgradeCheck::Services services{&prompter, &shell, kVendorHost, [](bool) {}, 60000, 230};
+    services.mayNotify = [&] {
+        ++asked;
+        return allowed;
+    };
+    UpgradeCheck check(std::move(services));
+    QSignalSpy finished(&check, &UpgradeCheck::Finished);
+    check.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(check.IsOver(), 10000);
+    QTRY_VERIFY(asked >= 2);
+    QVERIFY(prompter.Messages().isEmpty());
+    QCOMPARE(finished.count(), 0);
+    allowed = true;
+    QTRY_COMPARE(prompter.Messages().size(), 1);
+    QCOMPARE(prompter.Messages().first().text, UpgradeCheck::NoticeText(231));
+    QCOMPARE(finished.count(), 1);
+    const int asksAtNotice = asked;
+    QTest::qWait(3 * UpgradeCheck::NoticeWaitMs);
+    QCOMPARE(asked, asksAtNotice);
+    QCOMPARE(prompter.Messages().size(), 1);
+
+    // The window's check waits for the window to be shown.
+    MainWindowHarness h;
+    h.vendorFetches = true;
+    h.prompter.Script({Prompter::Answer::No});
+    h.Restart();
+    QTRY_VERIFY_WITH_TIMEOUT(h.window->Vendor().Upgrade().IsOver(), 10000);
+    QTest::qWait(2 * UpgradeCheck::NoticeWaitMs);
+    QVERIFY(h.prompter.Messages().isEmpty());
+    QVERIFY(h.window->Start(QString()));
+    QTRY_COMPARE(h.prompter.Messages().size(), 1);
+    QCOMPARE(h.prompter.Messages().first().text, UpgradeCheck::NoticeText(231));
 }
 
 void TestVendorE2e::disableNotificationSwitch() {
@@ -597,6 +662,13 @@ void TestVendorE2e::cliUpdate() {
     QVERIFY2(run.out.startsWith("table: version " + served.DataFileVersion().toUtf8() +
                                 ", the server has no newer"),
              run.out.constData());
+    QCOMPARE(run.err, QByteArray());
+    // --log writes what it asks for, with time stamps.
+    run = RunCli(QStringList(update) << QStringLiteral("--log"));
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(":\tAsking localhost for the extension data file.\n") &&
+                 run.err.contains(":\tAsking localhost for the services file.\n"),
+             run.err.constData());
 
     // Files that are not taken keep the old ones, and the run says why. The key comes
     // from the VendorKey setting here.

@@ -165,13 +165,16 @@ void TestWhoisCli::missingTableStillLooksUpCom() {
 void TestWhoisCli::usageErrors_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("complaint");
-    QTest::newRow("no name") << QStringList{"whois"} << QByteArray("missing NAME");
+    QTest::newRow("no name") << QStringList{"whois"} << QByteArray("tarnlook-cli: missing NAME.\n");
     QTest::newRow("three positionals")
         << QStringList{"whois", "a", ".com", "b"} << QByteArray("too many arguments");
     QTest::newRow("extension without its dot")
-        << QStringList{"whois", "example", "de"} << QByteArray("the extension chooser has no item 'de'");
+        << QStringList{"whois", "bücher", "de"}
+        << QByteArray("tarnlook-cli: the extension chooser has no item 'de'; write it with its dot: .de.\n");
     QTest::newRow("extension the table lacks")
-        << QStringList{"whois", "example", ".zz"} << QByteArray("the extension chooser has no item '.zz'");
+        << QStringList{"whois", "example", ".zz"}
+        << QByteArray(
+               "tarnlook-cli: the extension chooser has no item '.zz'; the table has no such extension.\n");
     QTest::newRow("unknown option") << QStringList{"whois", "--bogus", "example"} << QByteArray("bogus");
 }
 
@@ -186,9 +189,11 @@ void TestWhoisCli::usageErrors() {
     QCOMPARE(run.status, 2);
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.contains(complaint), run.err.constData());
-    QVERIFY(run.err.contains(
-        "usage: tarnlook-cli whois [--data-dir DIR] [--log] [--timeout SECONDS] [--pdf OUT.pdf "
-        "[--paper NAME]] NAME [EXTENSION]\n"));
+    QVERIFY(
+        run.err.contains("usage: tarnlook-cli whois [--data-dir DIR] [--log] [--timeout SECONDS] [--rdap] "
+                         "[--json] [--pdf OUT.pdf [--paper NAME]] NAME [EXTENSION]\n"));
+    // One line of complaint, whatever the table holds.
+    QCOMPARE(run.err.count('\n'), 2);
     QTest::qWait(20);
     CheckServers({{kRegistry, {}, {}}, {kDenic, {}, {}}}, fakes);
 }
@@ -197,8 +202,8 @@ void TestWhoisCli::helpAndVersion() {
     const Run help = runCli({"whois", "--help"});
     QCOMPARE(help.status, 0);
     QVERIFY(
-        help.out.startsWith("usage: tarnlook-cli whois [--data-dir DIR] [--log] [--timeout SECONDS] [--pdf "
-                            "OUT.pdf [--paper NAME]] NAME [EXTENSION]\n"));
+        help.out.startsWith("usage: tarnlook-cli whois [--data-dir DIR] [--log] [--timeout SECONDS] [--rdap] "
+                            "[--json] [--pdf OUT.pdf [--paper NAME]] NAME [EXTENSION]\n"));
     QVERIFY(help.out.contains("--data-dir"));
     QCOMPARE(help.err, QByteArray());
 
@@ -209,8 +214,8 @@ void TestWhoisCli::helpAndVersion() {
     const Run overview = runCli({"--help"});
     QCOMPARE(overview.status, 0);
     QVERIFY(overview.out.contains(
-        "tarnlook-cli whois [--data-dir DIR] [--log] [--timeout SECONDS] [--pdf OUT.pdf [--paper NAME]] NAME "
-        "[EXTENSION]"));
+        "tarnlook-cli whois [--data-dir DIR] [--log] [--timeout SECONDS] [--rdap] [--json] "
+        "[--pdf OUT.pdf [--paper NAME]] NAME [EXTENSION]"));
 }
 
 // Answers that say neither free nor taken, for both marker forms and the registry:

@@ -558,7 +558,8 @@ void TestMainWindow::listLookupFaceStartsDomainLookup() {
     QTRY_COMPARE(h.prompter.Messages().size(), 1);
     QVERIFY(h.prompter.Messages().first().text.startsWith("The following Winsock error occurred: "));
     QCOMPARE(h.t().txtIn->itemText(0), "example.net");
-    QVERIFY(h.window->Log().Lines().last().contains("Connected TLD socket to 127.0.0.1."));
+    // Nothing listened, so no connection is logged as made.
+    QVERIFY(!h.window->Log().Lines().join('\n').contains("Connected TLD socket"));
 }
 
 void TestMainWindow::statusLogWindow() {

@@ -11,6 +11,8 @@ class TestMachineOutput : public QObject {
 private slots:
     void tsvRow_data();
     void tsvRow();
+    void jsonRowError_data();
+    void jsonRowError();
 };
 
 namespace {
@@ -56,6 +58,38 @@ void TestMachineOutput::tsvRow() {
     QCOMPARE(fields.size(), 2);
     QCOMPARE(unescapeTsv(fields.at(0)), name);
     QCOMPARE(unescapeTsv(fields.at(1)), available);
+}
+
+// Every row without a verdict says why in its "error"; a verdict has none.
+void TestMachineOutput::jsonRowError_data() {
+    QTest::addColumn<QString>("available");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("error"); // the JSON value
+    const QString invalid = JsonString(InvalidRowReason());
+    QTest::newRow("verdict") << "Yes"
+                             << ""
+                             << "null";
+    QTest::newRow("invalid without a reason") << "Invalid"
+                                              << "" << invalid;
+    QTest::newRow("invalid with its reason") << "Invalid"
+                                             << "no server for .zz"
+                                             << "\"no server for .zz\"";
+    QTest::newRow("error") << "Error"
+                           << "The server reset the connection."
+                           << "\"The server reset the connection.\"";
+    QTest::newRow("never reached") << ""
+                                   << ""
+                                   << "\"not searched: the search ended first\"";
+}
+
+void TestMachineOutput::jsonRowError() {
+    QFETCH(QString, available);
+    QFETCH(QString, reason);
+    QFETCH(QString, error);
+    const QString line =
+        CheckRowLine(RowFormat::Json, {QStringLiteral("x.com"), available, QString(), reason});
+    QVERIFY2(line.endsWith(QStringLiteral(",\"error\":%1}\n").arg(error)), qPrintable(line));
+    QVERIFY(InvalidRowReason().endsWith(QLatin1Char('.')));
 }
 
 QTEST_GUILESS_MAIN(TestMachineOutput)

@@ -1,6 +1,7 @@
 #include "main/vendor/DataFileChoice.h"
 #include "main/vendor/DataFileDownload.h"
 #include "main/vendor/ReplyReader.h"
+#include "main/vendor/RetrySchedule.h"
 #include "main/vendor/ServicesFile.h"
 #include "main/vendor/VersionReply.h"
 
@@ -29,6 +30,9 @@ private slots:
     void servicesFile();
     void higherVersionFile_data();
     void higherVersionFile();
+    void retrySchedule();
+    void retryLogLine_data();
+    void retryLogLine();
 };
 
 namespace {
@@ -299,6 +303,51 @@ void TestVendorReplies::higherVersionFile() {
         b.write(downloaded);
     }
     QCOMPARE(HigherVersionFile(shippedPath, downloadedPath), downloadedWins ? downloadedPath : shippedPath);
+}
+
+// The table fetch's waits: a second, doubling, never more than ten minutes.
+void TestVendorReplies::retrySchedule() {
+    RetrySchedule schedule;
+    QVERIFY(schedule.Retries());
+    QList<int> waits;
+    for (int i = 0; i < 13; ++i)
+        waits.append(schedule.NextWaitMs());
+    const QList<int> seconds{1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 600, 600, 600};
+    QList<int> expected;
+    for (const int s : seconds)
+        expected.append(s * 1000);
+    QCOMPARE(waits, expected);
+
+    // A longest wait that is no doubling of the first is still never passed.
+    RetrySchedule odd(300, 1000);
+    QCOMPARE((QList<int>{odd.NextWaitMs(), odd.NextWaitMs(), odd.NextWaitMs(), odd.NextWaitMs()}),
+             (QList<int>{300, 600, 1000, 1000}));
+    QVERIFY(!RetrySchedule(0).Retries());
+}
+
+void TestVendorReplies::retryLogLine_data() {
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("waitMs");
+    QTest::addColumn<QString>("line");
+    const QString start = QStringLiteral("The extension data file could not be fetched from vendor.test: ");
+    QTest::newRow("first") << "Connection refused" << 1000
+                           << start + "Connection refused. Trying again in 1 second.";
+    QTest::newRow("seconds") << "Host not found." << 32000
+                             << start + "Host not found. Trying again in 32 seconds.";
+    QTest::newRow("minutes and seconds")
+        << "Connection refused" << 128000
+        << start + "Connection refused. Trying again in 2 minutes 8 seconds.";
+    QTest::newRow("longest") << "Connection refused" << 600000
+                             << start + "Connection refused. Trying again in 10 minutes.";
+    QTest::newRow("no reason") << "" << 2000 << start + "no connection. Trying again in 2 seconds.";
+    QTest::newRow("below a second") << "Connection refused" << 20
+                                    << start + "Connection refused. Trying again in 20 ms.";
+}
+
+void TestVendorReplies::retryLogLine() {
+    QFETCH(QString, error);
+    QFETCH(int, waitMs);
+    QTEST(DataFileDownload::RetryLogLine(QStringLiteral("vendor.test"), error, waitMs), "line");
 }
 
 QTEST_GUILESS_MAIN(TestVendorReplies)
