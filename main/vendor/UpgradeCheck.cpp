@@ -88,7 +88,7 @@ void UpgradeCheck::sckUpgrade_DataArrival(qint64) {
             m_services.setDisableChecked(false);
         m_notifiedRevision = m_announcedRevision;
         if (answer == Prompter::Answer::Yes)
-            m_services.shell->OpenAddress(DownloadPage(m_services.vendorHost));
+            m_services.shell->OpenAddress(DownloadPage(m_services.vendorHost), QStringLiteral("the download page"));
     }
     emit Finished();
 }

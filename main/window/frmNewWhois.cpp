@@ -22,6 +22,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Printer.h"
 #include "platform/Prompter.h"
+#include "platform/Shell.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -104,6 +105,8 @@ frmNewWhois::frmNewWhois(Setup setup)
 frmNewWhois::~frmNewWhois() = default;
 
 void frmNewWhois::BindSubsystems() {
+    // Whatever the desktop cannot open is named in a message, for every caller alike.
+    m_setup.shell->TellFailuresWith(m_setup.prompter);
     auto setCancel = [this](QPushButton *button) { SetCancelButton(button); };
     auto beep = [] { QApplication::beep(); };
 
