@@ -166,7 +166,8 @@ void frmNewWhois::ImportSearch(const QString &path) {
     QList<SearchRow> rows;
     QString error;
     if (!SearchFile::Read(path, &rows, &error)) {
-        GeneralError({53, error}, QStringLiteral("ImportSearchFile()"), path);
+        m_setup.prompter->Tell(FileCommands::UnreadableSearchFileText(path, error),
+                               platform::Prompter::Icon::Exclamation);
         return;
     }
     m_domainSearch->List().ImportRows(rows);
