@@ -373,8 +373,10 @@ void AnswerTextView::layoutRows() {
         const int length = clampToInt(line.size());
         int start = 0;
         while (length - start > columns) {
-            const qsizetype blank = line.lastIndexOf(QLatin1Char(' '), start + columns - 1);
-            const int end = blank > start ? int(blank) + 1 : start + columns;
+            // Only this row's columns are looked at: a line without blanks costs one
+            // pass, not one pass per row.
+            const qsizetype blank = QStringView(line).mid(start, columns).lastIndexOf(QLatin1Char(' '));
+            const int end = blank > 0 ? start + int(blank) + 1 : start + columns;
             m_rows.push_back({i, start, end});
             start = end;
         }
