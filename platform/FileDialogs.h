@@ -20,6 +20,8 @@ public:
         QString filter;
         int flags = 0;
         QString fileName; // shown in the name box; the folder it names is opened
+        QString folder;   // opened when the name names none
+        QString defaultSuffix; // added by a save dialog to a typed name without one
     };
 
     virtual ~FileDialogs() = default;

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cmath>
@@ -205,11 +207,38 @@ QPageSize PdfPrinter::PaperNamed(const QString &name) {
 }
 
 bool QtPrinter::ShowPrinterDialog() {
+    // A machine without printers is offered the PDF file the dialog can print to.
+    if (QPrinterInfo::availablePrinterNames().isEmpty() && Device().outputFileName().isEmpty())
+        Device().setOutputFileName(DefaultPdfPath());
     QPrintDialog dialog(&Device(), m_dialogParent);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace platform
+
+namespace platform {
+
+QString QtPrinter::DefaultPdfPath() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(QStringLiteral("Tarnlook.pdf"));
+}
+
+void QtPrinter::BeginDocument() {
+    if (Device().printerName().isEmpty() && Device().outputFileName().isEmpty())
+        throw PrinterError(QStringLiteral("There is no printer to print on. Choose \"Print to File (PDF)\" in "
+                                          "the print dialog, or File, Export as PDF..., to make a PDF file."));
+    try {
+        PaintPrinter::BeginDocument();
+    } catch (const PrinterError &) {
+        if (!Device().outputFileName().isEmpty())
+            throw PrinterError(QStringLiteral("The PDF file %1 cannot be written.").arg(Device().outputFileName()));
+        throw PrinterError(QStringLiteral("The printer %1 cannot start the document.").arg(Device().printerName()));
+    }
 }
 
 } // namespace platform

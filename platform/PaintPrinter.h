@@ -73,11 +73,19 @@ private:
     QString m_partPath;
 };
 
-// The system's printers, chosen in the print dialog.
+// The system's printers, chosen in the print dialog, which also offers to print to a
+// PDF file (chosen for the user when the machine has no printer). A document that
+// cannot start says why: no printer, or the printer or file that refused it.
 class QtPrinter final : public PaintPrinter {
 public:
     explicit QtPrinter(QWidget *dialogParent = nullptr) : m_dialogParent(dialogParent) {}
     bool ShowPrinterDialog() override;
+
+    // The PDF file offered when there is no printer: Tarnlook.pdf in the documents folder.
+    static QString DefaultPdfPath();
+
+protected:
+    void BeginDocument() override;
 
 private:
     QWidget *m_dialogParent;

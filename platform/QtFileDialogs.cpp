@@ -31,6 +31,12 @@ std::optional<QString> QtFileDialogs::Show(const Request &request) {
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(NameFilters(request.filter));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & OverwritePrompt));
+    if (!request.folder.isEmpty())
+        dialog.setDirectory(request.folder);
+    // Given to the dialog as well, so that its question before overwriting a file is
+    // asked about the name that will be written.
+    if (save && !request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

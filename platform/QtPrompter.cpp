@@ -78,6 +78,8 @@ Prompter::Answer QtPrompter::Show(const Message &message) {
     QWidget *parent = m_parent ? m_parent : QApplication::activeWindow();
     QMessageBox box(toIcon(message.icon), message.title, message.text, toButtons(message.buttons), parent);
     box.setDefaultButton(toButton(message.defaultAnswer));
+    // A file name or an address in the message can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     return fromButton(box.exec(), message.buttons);
 }
 

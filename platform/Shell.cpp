@@ -1,5 +1,7 @@
 #include "platform/Shell.h"
 
+#include "platform/Prompter.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -40,23 +42,52 @@ bool Shell::IsInsideProgramFolder(const QString &path) const {
     return QFileInfo(file).isFile() && file.startsWith(folder + QLatin1Char('/'));
 }
 
-bool Shell::OpenAddress(const QString &address) {
+QString Shell::FailureText(const QString &what, const QString &reason, const QString &target) {
+    const QString named = what.isEmpty() ? QStringLiteral("this") : what;
+    return QStringLiteral("Tarnlook could not open %1: %2\n\n%3").arg(named, reason, target);
+}
+
+bool Shell::failed(const QString &what, const QString &reason, const QString &target) {
+    if (m_prompter)
+        m_prompter->Tell(FailureText(what, reason, target), Prompter::Icon::Exclamation);
+    return false;
+}
+
+QString Shell::refusalOf(const QUrl &url) const {
+    if (!url.isValid() || url.scheme().isEmpty())
+        return QStringLiteral("it is not a valid web or mail address.");
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return QStringLiteral("a mail address is handed on with no more than an addressee, a subject and a "
+                              "text, and this one asks for more.");
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return QStringLiteral("the web address names no host.");
+    return QStringLiteral("Tarnlook opens only web (http, https) and mail addresses.");
+}
+
+bool Shell::OpenAddress(const QString &address, const QString &what) {
     const QUrl url(address, QUrl::StrictMode);
     if (!IsAllowedAddress(url))
-        return false;
-    return Launch(url);
+        return failed(what, refusalOf(url), address);
+    return Launch(url) || failed(what, NoHandlerReason(), address);
 }
 
-bool Shell::OpenDocument(const QString &path) {
-    if (!IsInsideProgramFolder(path))
-        return false;
-    return Launch(QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()));
+bool Shell::OpenDocument(const QString &path, const QString &what) {
+    if (!IsInsideProgramFolder(path)) {
+        const QString reason = !QFileInfo(path).isFile()
+                                   ? QStringLiteral("the file is missing.")
+                                   : QStringLiteral("Tarnlook opens only documents of its own folder.");
+        return failed(what, reason, path);
+    }
+    return Launch(QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath())) ||
+           failed(what, NoHandlerReason(), path);
 }
 
-bool Shell::StartProgram(const QString &program, const QStringList &arguments) {
+bool Shell::StartProgram(const QString &program, const QStringList &arguments, const QString &what) {
     if (program.isEmpty())
         return false;
-    return Spawn(program, arguments);
+    return Spawn(program, arguments) ||
+           failed(what, QStringLiteral("the program could not be started."), program);
 }
 
 // A program without windows has no desktop session to hand an address to: nothing

@@ -6,19 +6,32 @@
 
 namespace platform {
 
+class Prompter;
+
 // Opens addresses and documents with the desktop's handler and starts programs.
 // Only http, https and mailto addresses (with no query but a subject and a body) and
 // files inside the program's own folder are opened; programs are started from an
 // argument list, never through a shell.
+//
+// A shell given a prompter says so when something cannot be opened: what it was
+// (as the caller names it, "the product manual"), why, and the address or file
+// itself to copy. Every caller gets the same message from here.
 class Shell {
 public:
     explicit Shell(QString programFolder);
     virtual ~Shell() = default;
 
-    // Returns false, opening nothing, for anything the rules above refuse.
-    bool OpenAddress(const QString &address);
-    bool OpenDocument(const QString &path);
-    bool StartProgram(const QString &program, const QStringList &arguments);
+    void TellFailuresWith(Prompter *prompter) { m_prompter = prompter; }
+
+    // Returns false, opening nothing, for anything the rules above refuse, and when
+    // the desktop could not open it. what names it in the message.
+    bool OpenAddress(const QString &address, const QString &what = QString());
+    bool OpenDocument(const QString &path, const QString &what = QString());
+    bool StartProgram(const QString &program, const QStringList &arguments, const QString &what = QString());
+
+    // The message for something that could not be opened.
+    static QString FailureText(const QString &what, const QString &reason, const QString &target);
+    static QString NoHandlerReason() { return QStringLiteral("the desktop has no program set up to open it."); }
 
     bool IsAllowedAddress(const QUrl &url) const;
     bool IsInsideProgramFolder(const QString &path) const;
@@ -33,7 +46,11 @@ protected:
     virtual bool Spawn(const QString &program, const QStringList &arguments);
 
 private:
+    QString refusalOf(const QUrl &url) const;
+    bool failed(const QString &what, const QString &reason, const QString &target);
+
     QString m_programFolder;
+    Prompter *m_prompter = nullptr;
 };
 
 } // namespace platform

@@ -84,8 +84,8 @@ void RegisterSite::Command2_Click() {
         const QString address = RegistrationAddress(services.table, services.servers, name);
         if (address.isEmpty())
             throw ListError::IndexOutOfBounds();
-        // The shell's verdict is not examined: an address it cannot open is not reported.
-        services.shell.OpenAddress(address);
+        // An address the desktop cannot open is reported by the shell.
+        services.shell.OpenAddress(address, QStringLiteral("the registration page for %1").arg(name));
     } catch (const std::exception &failure) {
         services.errors.GeneralError(ProgramErrorFrom(failure), QStringLiteral("Command2_Click()"),
                                      QString());
@@ -103,7 +103,7 @@ void RegisterSite::Command4_Click() {
         const QString name = selectedName();
         if (refuseUnlessHostName(name))
             return;
-        services.shell.OpenAddress(QStringLiteral("http://www.") + name);
+        services.shell.OpenAddress(QStringLiteral("http://www.") + name, QStringLiteral("the web site of %1").arg(name));
     } catch (const std::exception &failure) {
         services.errors.GeneralError(ProgramErrorFrom(failure), QStringLiteral("Command4_Click()"),
                                      QString());

@@ -51,11 +51,12 @@ private:
     bool m_ended = false;
 };
 
-ProgramError fileError(const QString &path, const QString &reason) {
-    const qint32 number = QFile::exists(path) ? 75 : 53;
-    const QString what =
-        number == 53 ? QStringLiteral("File not found") : QStringLiteral("Path/File access error");
-    return {number, QStringLiteral("%1: %2 (%3)").arg(what, path, reason)};
+QString sentence(const QString &text) {
+    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+}
+
+QString rowsText(qint32 rows) {
+    return rows == 1 ? QStringLiteral("1 name") : QStringLiteral("%1 names").arg(rows);
 }
 
 void writeWholeFile(const QString &path, const QByteArray &bytes) {
@@ -67,11 +68,33 @@ void writeWholeFile(const QString &path, const QByteArray &bytes) {
 } // namespace
 
 FileCommands::FileCommands(FileServices services, FileSources sources)
-    : m_services(std::move(services)), m_sources(std::move(sources)), m_commonDialog1(m_services.dialogs),
-      m_cdlWhois(m_services.dialogs) {
+    : m_services(std::move(services)), m_sources(std::move(sources)),
+      m_commonDialog1(m_services.dialogs, folderMemory()), m_cdlWhois(m_services.dialogs, folderMemory()),
+      m_cdlPdf(m_services.dialogs, folderMemory()) {
+    const int saveFlags = platform::FileDialogs::OverwritePrompt | platform::FileDialogs::HideReadOnly;
+    m_commonDialog1.DefaultSuffix = QStringLiteral("tl");
     m_cdlWhois.DialogTitle = QStringLiteral("Export");
     m_cdlWhois.Filter = CommonDialog::TextFilter();
-    m_cdlWhois.Flags = platform::FileDialogs::OverwritePrompt | platform::FileDialogs::HideReadOnly;
+    m_cdlWhois.Flags = saveFlags;
+    m_cdlWhois.DefaultSuffix = QStringLiteral("txt");
+    m_cdlPdf.DialogTitle = QStringLiteral("Export as PDF");
+    m_cdlPdf.Filter = CommonDialog::PdfFilter();
+    m_cdlPdf.Flags = saveFlags;
+    m_cdlPdf.DefaultSuffix = QStringLiteral("pdf");
+}
+
+QString FileCommands::UnreadableSearchFileText(const QString &path, const QString &reason) {
+    return QStringLiteral("The search file %1 cannot be opened: %2").arg(path, sentence(reason));
+}
+
+QString FileCommands::NewSearchQuestion(qint32 rows) {
+    return QStringLiteral("The search list holds %1. Remove them all for a new search?").arg(rowsText(rows));
+}
+
+QString FileCommands::ImportQuestion(qint32 rows) {
+    return QStringLiteral("The search list holds %1. Remove them before the imported names are added? "
+                          "No adds the imported names to them.")
+        .arg(rowsText(rows));
 }
 
 void FileCommands::guarded(const QString &procName, const std::function<void()> &work) {
@@ -79,8 +102,11 @@ void FileCommands::guarded(const QString &procName, const std::function<void()> 
         work();
     } catch (const FileError &failure) {
         m_services.errors.GeneralError(failure.Error(), procName, QString());
-    } catch (const platform::PrinterError &) {
-        // The printer gave up: printing ends without a word.
+    } catch (const platform::PrinterError &failure) {
+        // The printer gave up (no printer, a file that cannot be written): what was
+        // drawn is dropped and the user is told why.
+        m_services.prompter.Tell(failure.Description(), platform::Prompter::Icon::Exclamation,
+                                 PrintLayouts::MessageTitle());
     } catch (const std::exception &failure) {
         m_services.errors.GeneralError(ProgramErrorFrom(failure), procName, QString());
     }
@@ -140,22 +166,45 @@ void FileCommands::mnuFileImport_Click() {
         dialog.Flags = platform::FileDialogs::HideReadOnly;
         if (!dialog.ShowOpen())
             return;
-        mnuFileNew_Click();
-        ImportSearchFile(dialog.FileName);
+        QList<SearchRow> rows;
+        QString reason;
+        if (!SearchFile::Read(dialog.FileName, &rows, &reason)) {
+            m_services.prompter.Tell(UnreadableSearchFileText(dialog.FileName, reason),
+                                     platform::Prompter::Icon::Exclamation);
+            return;
+        }
+        // As New Search: while a search run holds the list, or when the user keeps
+        // its rows, the file's rows are added to them.
+        newSearch(ImportQuestion(m_sources.search.Model().Count()));
+        m_sources.search.List().ImportRows(rows);
     });
 }
 
-void FileCommands::ImportSearchFile(const QString &path) {
+bool FileCommands::ImportSearchFile(const QString &path) {
     QList<SearchRow> rows;
     QString reason;
-    if (!SearchFile::Read(path, &rows, &reason))
-        throw FileError(fileError(path, reason));
+    if (!SearchFile::Read(path, &rows, &reason)) {
+        m_services.prompter.Tell(UnreadableSearchFileText(path, reason), platform::Prompter::Icon::Exclamation);
+        return false;
+    }
     m_sources.search.List().ImportRows(rows);
+    m_sources.search.NotifyChanged();
+    return true;
 }
 
 void FileCommands::mnuFileNew_Click() {
+    newSearch(NewSearchQuestion(m_sources.search.Model().Count()));
+}
+
+bool FileCommands::newSearch(const QString &question) {
     if (m_services.shared.ListBusy)
-        return;
+        return false;
+    if (m_sources.search.Model().Count() > 0) {
+        using platform::Prompter;
+        if (m_services.prompter.Ask(question, Prompter::Icon::Question, Prompter::Buttons::YesNo,
+                                    Prompter::Answer::No) != Prompter::Answer::Yes)
+            return false;
+    }
     m_services.log.AddLogEntry(QStringLiteral("New search."));
     DomainSearch &search = m_sources.search;
     search.Model().Clear();
@@ -164,6 +213,7 @@ void FileCommands::mnuFileNew_Click() {
     search.State().command4Enabled = false;
     search.State().command2Enabled = false;
     search.NotifyChanged();
+    return true;
 }
 
 void FileCommands::mnuFilePrint_Click() {
@@ -171,37 +221,63 @@ void FileCommands::mnuFilePrint_Click() {
         PrintWhois();
         return;
     }
-    guarded(QStringLiteral("mnuFilePrint_Click()"), [this] { printSearchList(); });
-}
-
-void FileCommands::printSearchList() {
-    platform::Printer &printer = m_services.printer;
-    if (!printer.ShowPrinterDialog())
-        return;
-    const ListBusyHold busy(m_services.shared);
-    DocumentHold document(printer);
-    PrintLayouts::PrintSearchList(printer, m_sources.search.Model());
-    printer.EndDoc();
-    document.Ended();
+    guarded(QStringLiteral("mnuFilePrint_Click()"), [this] { printSearchList(systemPrinter()); });
 }
 
 void FileCommands::PrintWhois() {
+    printWhois(systemPrinter());
+}
+
+FileCommands::PrinterChoice FileCommands::systemPrinter() {
+    return [this]() -> platform::Printer * {
+        return m_services.printer.ShowPrinterDialog() ? &m_services.printer : nullptr;
+    };
+}
+
+void FileCommands::mnuFileExportPdf_Click() {
+    // The file is chosen where Print shows the printer dialog; the document is laid
+    // out as Print lays it out.
+    const PrinterChoice pdfFile = [this]() -> platform::Printer * {
+        if (!m_services.pdfPrinter || !m_cdlPdf.ShowSave())
+            return nullptr;
+        m_pdfPrinter = m_services.pdfPrinter(m_cdlPdf.FileName);
+        return m_pdfPrinter.get();
+    };
+    const auto release = qScopeGuard([this] { m_pdfPrinter.reset(); });
+    if (m_sources.shownTab() == WhoisLookupTab)
+        printWhois(pdfFile);
+    else
+        guarded(QStringLiteral("mnuFileExportPdf_Click()"), [&] { printSearchList(pdfFile); });
+}
+
+void FileCommands::printSearchList(const PrinterChoice &choose) {
+    platform::Printer *printer = choose();
+    if (!printer)
+        return;
+    const ListBusyHold busy(m_services.shared);
+    DocumentHold document(*printer);
+    PrintLayouts::PrintSearchList(*printer, m_sources.search.Model());
+    printer->EndDoc();
+    document.Ended();
+}
+
+void FileCommands::printWhois(const PrinterChoice &choose) {
     if (!m_sources.whoisSearchEnabled() || m_services.shared.ListBusy) {
         if (m_services.beep)
             m_services.beep();
         return;
     }
-    guarded(QStringLiteral("mnuFilePrint_Click()"), [this] {
+    guarded(QStringLiteral("mnuFilePrint_Click()"), [this, &choose] {
         // However it ends, the list and the Search button are given back before a
         // failure is reported.
         const ListBusyHold busy(m_services.shared);
         m_sources.setWhoisSearchEnabled(false);
         const auto enableAgain = qScopeGuard([this] { m_sources.setWhoisSearchEnabled(true); });
-        platform::Printer &printer = m_services.printer;
-        if (!printer.ShowPrinterDialog())
+        platform::Printer *printer = choose();
+        if (!printer)
             return;
-        DocumentHold document(printer);
-        const auto outcome = PrintLayouts::PrintWhoisAnswer(printer, m_services.prompter,
+        DocumentHold document(*printer);
+        const auto outcome = PrintLayouts::PrintWhoisAnswer(*printer, m_services.prompter,
                                                             ResultBoxText(m_sources.whoisAnswer()));
         if (outcome == PrintLayouts::AnswerOutcome::Printed)
             document.Ended();

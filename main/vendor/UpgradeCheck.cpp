@@ -118,7 +118,7 @@ void UpgradeCheck::notify() {
         m_services.setDisableChecked(false);
     m_notifiedRevision = m_announcedRevision;
     if (answer == Prompter::Answer::Yes)
-        m_services.shell->OpenAddress(DownloadPage(m_services.vendorHost));
+        m_services.shell->OpenAddress(DownloadPage(m_services.vendorHost), QStringLiteral("the download page"));
     emit Finished();
 }
 

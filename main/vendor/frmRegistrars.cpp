@@ -76,12 +76,13 @@ void frmRegistrars::ListView1_DblClick() {
     const QTreeWidgetItem *row = ListView1->currentItem();
     if (!row || !row->isSelected())
         return;
-    m_shell.OpenAddress(RegistrarFile::SiteAddress(row->text(1)));
+    m_shell.OpenAddress(RegistrarFile::SiteAddress(row->text(1)), QStringLiteral("the web site of %1").arg(row->text(0)));
 }
 
 void frmRegistrars::Command2_Click() {
     // A local page beside the program; the shell opens it as a file address.
-    m_shell.OpenDocument(QDir(m_programFolder).filePath(QStringLiteral("whatisaregistrar.html")));
+    m_shell.OpenDocument(QDir(m_programFolder).filePath(QStringLiteral("whatisaregistrar.html")),
+                         QStringLiteral("the page \"What is a registrar?\""));
 }
 
 void frmRegistrars::Command1_Click() {

@@ -76,7 +76,7 @@ void frmUpgrade::sckUpgrade_DataArrival(qint64) {
                                   "download the upgrade?"),
                    Prompter::Icon::Question, Prompter::Buttons::YesNo, Prompter::Answer::Yes,
                    UpgradeCheck::Title) == Prompter::Answer::Yes) {
-        m_shell.OpenAddress(DownloadPage(m_vendorHost));
+        m_shell.OpenAddress(DownloadPage(m_vendorHost), QStringLiteral("the download page"));
     }
     done(QDialog::Accepted);
 }

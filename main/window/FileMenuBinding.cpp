@@ -25,7 +25,11 @@ void frmNewWhois::BindFileMenu() {
     }
     m_files = std::make_unique<FileCommands>(
         FileServices{m_shared, m_log, m_errorHandler, *m_setup.prompter, *m_setup.fileDialogs,
-                     *m_setup.printer, [] { QApplication::beep(); }},
+                     *m_setup.printer, [] { QApplication::beep(); },
+                     [](const QString &path) -> std::unique_ptr<platform::Printer> {
+                         return std::make_unique<platform::PdfPrinter>(path, QPageSize());
+                     },
+                     true},
         FileSources{
             *m_domainSearch, [this] { return m_shownTab; }, [this] { return m_domainLookup->State().result; },
             [this] { return m_ipLookup->State().result; }, [this] { return m_tabs.cmdSearch->isEnabled(); },
@@ -44,4 +48,5 @@ void frmNewWhois::BindFileMenu() {
     bind(m_menu.mnuFileExport, &FileCommands::mnuFileExport_Click);
     bind(m_menu.mnuFileImport, &FileCommands::mnuFileImport_Click);
     bind(m_menu.mnuFilePrint, &FileCommands::mnuFilePrint_Click);
+    bind(m_menu.mnuFileExportPdf, &FileCommands::mnuFileExportPdf_Click);
 }

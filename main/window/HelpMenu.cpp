@@ -35,11 +35,13 @@ frmRegistrars *HelpMenu::RegistrarWindow() const {
 }
 
 void HelpMenu::mnuHelpContents_Click() {
-    m_context.shell->OpenDocument(QDir(m_context.programFolder).filePath(QStringLiteral("manual.pdf")));
+    m_context.shell->OpenDocument(QDir(m_context.programFolder).filePath(QStringLiteral("manual.pdf")),
+                                  QStringLiteral("the product manual"));
 }
 
 void HelpMenu::mnuHelpLicense_Click() {
-    m_context.shell->OpenDocument(QDir(m_context.programFolder).filePath(QStringLiteral("license.pdf")));
+    m_context.shell->OpenDocument(QDir(m_context.programFolder).filePath(QStringLiteral("license.pdf")),
+                                  QStringLiteral("the license agreement"));
 }
 
 void HelpMenu::mnuHelpAbout_Click() {
@@ -60,10 +62,10 @@ void HelpMenu::mnuFileRegistrars_Click() {
 void HelpMenu::Image1_MouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift) {
     if (shift & (Qt::ShiftModifier | Qt::ControlModifier)) {
         m_context.prompter->Tell(EasterEggText, Prompter::Icon::Information, QStringLiteral("Easter Egg"));
-        m_context.shell->OpenAddress(m_context.servers->GamePage);
+        m_context.shell->OpenAddress(m_context.servers->GamePage, QStringLiteral("the game page"));
         return;
     }
-    m_context.shell->OpenAddress(m_context.servers->HomePage(true));
+    m_context.shell->OpenAddress(m_context.servers->HomePage(true), QStringLiteral("the Tarnlook home page"));
 }
 
 bool HelpMenu::eventFilter(QObject *watched, QEvent *event) {

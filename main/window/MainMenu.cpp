@@ -21,6 +21,7 @@ void MainMenu::Build(QMenuBar *bar) {
     mnuFileImport = entry(mnuFile, "&Import Search...", QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFile->addSeparator();
     mnuFilePrint = entry(mnuFile, "&Print...", QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuFileExportPdf = entry(mnuFile, "Export as P&DF...");
     mnuFile->addSeparator();
     mnuFileExit = entry(mnuFile, "E&xit");
 

@@ -14,6 +14,7 @@ struct MainMenu {
     QAction *mnuFileExport = nullptr;
     QAction *mnuFileImport = nullptr;
     QAction *mnuFilePrint = nullptr;
+    QAction *mnuFileExportPdf = nullptr;
     QAction *mnuFileExit = nullptr;
 
     QMenu *mnuEdit = nullptr;

@@ -98,9 +98,10 @@ void VendorServices::mnuServicesArray_Click(int index) {
         return;
     // The target is opened as it stands: characters an address may not hold (the
     // braces of an unreplaced "%{DOMAIN}") are escaped as a browser would, not
-    // refused. Only web and mail addresses are opened; anything else does nothing.
+    // refused. Only web and mail addresses are opened; the shell says why anything else is not.
     const QUrl target(elements.at(index)->data().toString(), QUrl::TolerantMode);
-    m_context.shell->OpenAddress(target.toString(QUrl::FullyEncoded));
+    const QString entry = elements.at(index)->text().remove(QLatin1Char('&'));
+    m_context.shell->OpenAddress(target.toString(QUrl::FullyEncoded), QStringLiteral("\"%1\"").arg(entry));
 }
 
 void VendorServices::mnuHelpDisable_Click() {

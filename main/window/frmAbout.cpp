@@ -102,7 +102,7 @@ void frmAbout::cmdOK_Click() {
 }
 
 void frmAbout::cmdHomepage_Click() {
-    m_shell.OpenAddress(m_servers.HomePage(false));
+    m_shell.OpenAddress(m_servers.HomePage(false), QStringLiteral("the Tarnlook home page"));
 }
 
 void frmAbout::cmdUpgrade_Click() {
@@ -111,5 +111,6 @@ void frmAbout::cmdUpgrade_Click() {
 }
 
 void frmAbout::cmdEmail_Click() {
-    m_shell.OpenAddress(QStringLiteral("mailto:") + m_servers.SupportMailbox());
+    m_shell.OpenAddress(QStringLiteral("mailto:") + m_servers.SupportMailbox(),
+                        QStringLiteral("a message to %1").arg(m_servers.SupportMailbox()));
 }

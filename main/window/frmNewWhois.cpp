@@ -22,6 +22,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Printer.h"
 #include "platform/Prompter.h"
+#include "platform/Shell.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -104,6 +105,8 @@ frmNewWhois::frmNewWhois(Setup setup)
 frmNewWhois::~frmNewWhois() = default;
 
 void frmNewWhois::BindSubsystems() {
+    // Whatever the desktop cannot open is named in a message, for every caller alike.
+    m_setup.shell->TellFailuresWith(m_setup.prompter);
     auto setCancel = [this](QPushButton *button) { SetCancelButton(button); };
     auto beep = [] { QApplication::beep(); };
 
@@ -163,7 +166,8 @@ void frmNewWhois::ImportSearch(const QString &path) {
     QList<SearchRow> rows;
     QString error;
     if (!SearchFile::Read(path, &rows, &error)) {
-        GeneralError({53, error}, QStringLiteral("ImportSearchFile()"), path);
+        m_setup.prompter->Tell(FileCommands::UnreadableSearchFileText(path, error),
+                               platform::Prompter::Icon::Exclamation);
         return;
     }
     m_domainSearch->List().ImportRows(rows);

@@ -23,7 +23,7 @@ struct Files {
     platform::RecordingPrinter printer;
     platform::ScriptedFileDialogs dialogs;
     FileCommands files{FileServices{kit.shared, kit.log, kit.errors, kit.prompter, dialogs, printer,
-                                    [this] { ++kit.beeps; }},
+                                    [this] { ++kit.beeps; }, {}, false},
                        FileSources{kit.search, [] { return int(FileCommands::DomainSearchTab); },
                                    [] { return QByteArray(); }, [] { return QByteArray(); },
                                    [] { return true; }, [](bool) {}}};

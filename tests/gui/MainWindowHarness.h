@@ -30,6 +30,7 @@ struct MainWindowHarness {
     platform::ScriptedFileDialogs dialogs;
     platform::RecordingPrinter printer;
     RecordingShell shell{dir.path()}; // opens nothing, records what it was asked to open
+    platform::Shell *otherShell = nullptr; // used instead of the recording shell when set
     Settings settings{dir.filePath("tarnlook.ini")};
     ServerSettings servers;
     int ended = 0;
@@ -54,7 +55,7 @@ struct MainWindowHarness {
         window.reset();
         frmNewWhois::Setup setup{platform::Paths(dir.path(), dir.filePath("user")),
                                  &prompter,
-                                 &shell,
+                                 otherShell ? otherShell : &shell,
                                  servers,
                                  &settings,
                                  [this] { return otherCopy; },

@@ -2,11 +2,20 @@
 #include "main/files/FileCommands.h"
 #include "main/iplookup/IpLookup.h"
 #include "main/lookup/DomainLookup.h"
+#include "main/files/LastFolder.h"
+#include "main/files/PrintLayouts.h"
+#include "platform/PaintPrinter.h"
 #include "platform/QtFileDialogs.h"
 #include "tests/gui/MainWindowHarness.h"
 #include "tests/support/FakeWhoisServer.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -100,7 +109,189 @@ private slots:
     void whoisPrintDuringARunOnlyBeeps();
     void dialogFilters_data();
     void dialogFilters();
+    void newSearchAsksFirst_data();
+    void newSearchAsksFirst();
+    void importAddsToKeptRows();
+    void suffixAddedAndLastFolderKept_data();
+    void suffixAddedAndLastFolderKept();
+    void exportAsPdfWritesPages();
+    void printDialogPrintsToAPdfFile();
+    void printingWithoutAPrinterSaysWhy();
 };
+
+namespace {
+
+// Pages of a PDF file as its page objects count them.
+int pdfPages(const QString &path) {
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    return int(QString::fromLatin1(readAll(path)).count(page));
+}
+
+QList<SearchRow> manyRows(int count) {
+    QList<SearchRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(row(QStringLiteral("name%1.com").arg(i, 3, 10, QLatin1Char('0')), i % 2 ? "No" : "Yes"));
+    return rows;
+}
+
+} // namespace
+
+void TestFileMenu::newSearchAsksFirst_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QList<Prompter::Answer>>("answers");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("Yes empties") << 2 << QList<Prompter::Answer>{Prompter::Answer::Yes} << 0 << true;
+    QTest::newRow("No keeps the rows") << 2 << QList<Prompter::Answer>{Prompter::Answer::No} << 2 << true;
+    QTest::newRow("closed question keeps them") << 2 << QList<Prompter::Answer>{} << 2 << true;
+    QTest::newRow("empty list: nothing to ask") << 0 << QList<Prompter::Answer>{} << 0 << false;
+}
+
+void TestFileMenu::newSearchAsksFirst() {
+    QFETCH(int, rows);
+    QFETCH(QList<Prompter::Answer>, answers);
+    QFETCH(int, rowsAfter);
+    QFETCH(bool, asked);
+    Window w;
+    w.List().AddRows(manyRows(rows), true);
+    w.prompter.Script(answers);
+    w.Trigger(w.Menu().mnuFileNew);
+    QCOMPARE(w.List().Count(), rowsAfter);
+    QCOMPARE(w.prompter.Texts(), asked ? QStringList{FileCommands::NewSearchQuestion(rows)} : QStringList{});
+    if (asked) {
+        const auto &question = w.prompter.Messages().first();
+        QCOMPARE(question.buttons, Prompter::Buttons::YesNo);
+        QCOMPARE(question.defaultAnswer, Prompter::Answer::No); // Enter keeps the rows
+    }
+    QCOMPARE(w.LogTexts().contains("New search."), rowsAfter == 0);
+}
+
+void TestFileMenu::importAddsToKeptRows() {
+    Window w;
+    w.List().AddRows({row("old.com", "No")}, true);
+    const QString path = w.File("more.tl");
+    writeFile(path, "new.com\r\nYes\r\n");
+    w.dialogs.Script({path});
+    w.prompter.Script({Prompter::Answer::No});
+    w.Trigger(w.Menu().mnuFileImport);
+    QCOMPARE(w.prompter.Texts(), QStringList{FileCommands::ImportQuestion(1)});
+    QCOMPARE(w.Rows(), (QStringList{"old.com|No", "new.com|Yes"}));
+    QVERIFY(!w.LogTexts().contains("New search."));
+}
+
+void TestFileMenu::suffixAddedAndLastFolderKept_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("search file") << int(MainTabs::DomainSearchTab) << "big" << "big.tl";
+    QTest::newRow("search file with its suffix") << int(MainTabs::DomainSearchTab) << "big.tl" << "big.tl";
+    QTest::newRow("search file, other suffix") << int(MainTabs::DomainSearchTab) << "list.old" << "list.old";
+    QTest::newRow("answer") << int(MainTabs::WhoisLookupTab) << "notes" << "notes.txt";
+    QTest::newRow("answer, name ending in a dot") << int(MainTabs::IpLookupTab) << "notes." << "notes.txt";
+}
+
+void TestFileMenu::suffixAddedAndLastFolderKept() {
+    QFETCH(int, tab);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    Window w;
+    w.List().AddRows({row("a.com", "Yes")}, true);
+    const QString folder = w.File("exports");
+    QVERIFY(QDir().mkpath(folder));
+    w.ShowTab(tab);
+    w.dialogs.Script({folder + "/" + typed});
+    w.Trigger(w.Menu().mnuFileExport);
+    const auto &first = w.dialogs.Requests().first();
+    QCOMPARE(first.folder, LastFolder::DocumentsFolder()); // nothing chosen yet
+    QCOMPARE(first.defaultSuffix, tab == MainTabs::DomainSearchTab ? "tl" : "txt");
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{written});
+    // The next dialog, of any command, opens where the file went; so does the
+    // first one after a restart.
+    w.ShowTab(MainTabs::DomainSearchTab);
+    w.Trigger(w.Menu().mnuFileImport);
+    QCOMPARE(w.dialogs.Requests().last().folder, folder);
+    w.Restart();
+    w.window->show();
+    w.Trigger(w.Menu().mnuFileExportPdf);
+    QCOMPARE(w.dialogs.Requests().last().folder, folder);
+    QCOMPARE(w.dialogs.Requests().last().title, "Export as PDF");
+}
+
+void TestFileMenu::exportAsPdfWritesPages() {
+    Window w;
+    w.List().AddRows(manyRows(150), true);
+    w.dialogs.Script({w.File("list")});
+    w.Trigger(w.Menu().mnuFileExportPdf);
+    QVERIFY(w.prompter.Messages().isEmpty());
+    QVERIFY(pdfPages(w.File("list.pdf")) >= 2);
+    QVERIFY(!w.window->Shared().ListBusy);
+    // An empty answer on the Whois tab is refused as Print refuses it; no file.
+    w.ShowTab(MainTabs::WhoisLookupTab);
+    w.dialogs.Script({w.File("answer.pdf")});
+    w.Trigger(w.Menu().mnuFileExportPdf);
+    QCOMPARE(w.prompter.Texts(), QStringList{PrintLayouts::NothingToPrint()});
+    QVERIFY(!QFile::exists(w.File("answer.pdf")));
+    QVERIFY(w.t().cmdSearch->isEnabled());
+    // A file that cannot be written says so, under the printing title.
+    w.prompter.Clear();
+    w.ShowTab(MainTabs::DomainSearchTab);
+    w.dialogs.Script({w.File("no/such/folder/list.pdf")});
+    w.Trigger(w.Menu().mnuFileExportPdf);
+    QCOMPARE(w.prompter.Messages().size(), 1);
+    QCOMPARE(w.prompter.Messages().first().title, "Printing");
+    QVERIFY(w.prompter.Texts().first().contains(w.File("no/such/folder/list.pdf")));
+}
+
+void TestFileMenu::printDialogPrintsToAPdfFile() {
+    // The print dialog itself, driven as a user would: its file choice picked, a
+    // file named, OK pressed.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("printed.pdf");
+    platform::QtPrinter printer;
+    bool offered = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (QWidget *other = QApplication::activeModalWidget())
+                other->close();
+            QFAIL("the print dialog is not shown");
+        }
+        auto *printers = dialog->findChild<QComboBox *>("printers");
+        auto *fileName = dialog->findChild<QLineEdit *>("filename");
+        QVERIFY(printers && fileName);
+        for (int i = 0; i < printers->count(); ++i)
+            if (printers->itemText(i).contains("PDF")) {
+                printers->setCurrentIndex(i);
+                offered = true;
+            }
+        fileName->setText(path);
+        dialog->accept();
+    });
+    QVERIFY(printer.ShowPrinterDialog());
+    QVERIFY(offered);
+    SearchListModel list;
+    list.AddRows(manyRows(150), true);
+    PrintLayouts::PrintSearchList(printer, list);
+    printer.EndDoc();
+    QVERIFY(pdfPages(path) >= 2);
+}
+
+void TestFileMenu::printingWithoutAPrinterSaysWhy() {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        QSKIP("this machine has a printer");
+    platform::QtPrinter printer;
+    SearchListModel list;
+    // The printer as File -> Print had it, before its dialog offered the file.
+    try {
+        PrintLayouts::PrintSearchList(printer, list);
+        printer.EndDoc();
+        QFAIL("a document began without a printer");
+    } catch (const platform::PrinterError &failure) {
+        QVERIFY2(failure.Description().startsWith("There is no printer to print on."),
+                 qPrintable(failure.Description()));
+    }
+    printer.AbortDoc();
+}
 
 void TestFileMenu::exportDialogSettingsAndRememberedName() {
     Window w;
@@ -142,6 +333,7 @@ void TestFileMenu::roundTripOfJudgedRows() {
     w.Trigger(w.Menu().mnuFileExport);
     QCOMPARE(readAll(path),
              QByteArray("a.com\r\nYes\r\n\r\nb.net\r\nNo\r\n\r\nc.de\r\nNo\r\n\r\nd.pt\r\nYes\r\n"));
+    w.prompter.Script({Prompter::Answer::Yes});
     w.Trigger(w.Menu().mnuFileNew);
     QVERIFY(w.Rows().isEmpty());
     w.Trigger(w.Menu().mnuFileImport);
@@ -160,6 +352,7 @@ void TestFileMenu::rowWithoutAvailability() {
     w.dialogs.Script({path, path});
     w.Trigger(w.Menu().mnuFileExport);
     QCOMPARE(readAll(path), QByteArray("unsearched.com\r\n\r\nafter.com\r\nYes\r\n"));
+    w.prompter.Script({Prompter::Answer::Yes}); // the list is emptied first
     w.Trigger(w.Menu().mnuFileImport);
     QCOMPARE(w.Rows(), (QStringList{"unsearched.com|<none>", "after.com|Yes"}));
     // A row loaded without availability offers neither Register nor Launch Site.
@@ -177,7 +370,9 @@ void TestFileMenu::importEmptiesTheNameAndReplacesTheList() {
     writeFile(path, "new.com\nYes\n\nnewer.net\nNo\n"); // bare LF line ends
     w.window->Files().CommonDialog1().FileName = w.File("left-over.tl");
     w.dialogs.Script({path});
+    w.prompter.Script({Prompter::Answer::Yes}); // empty the list first
     w.Trigger(w.Menu().mnuFileImport);
+    QCOMPARE(w.prompter.Texts(), QStringList{FileCommands::ImportQuestion(1)});
     const auto &request = w.dialogs.Requests().first();
     QCOMPARE(request.mode, FileDialogs::Mode::Open);
     QCOMPARE(request.title, "Import Search");
@@ -210,6 +405,7 @@ void TestFileMenu::newSearchClearsListAndButtons() {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(w.List().index(0, 0)).center());
     QVERIFY(w.t().Command2->isEnabled());
     QVERIFY(w.t().Command4->isEnabled());
+    w.prompter.Script({Prompter::Answer::Yes});
     w.Trigger(w.Menu().mnuFileNew);
     QCOMPARE(w.List().Count(), 0);
     QVERIFY(!w.t().Command2->isEnabled());
@@ -317,14 +513,15 @@ void TestFileMenu::failuresGoToTheGeneralErrorHandler() {
     w.prompter.Script({Prompter::Answer::No, Prompter::Answer::No, Prompter::Answer::No});
     w.Trigger(w.Menu().mnuFileExport);
     w.Trigger(w.Menu().mnuFileImport);
-    // The import had emptied the list before the file failed to open.
-    QCOMPARE(w.List().Count(), 0);
+    // The file is read before the list is touched: a missing one is named in a plain
+    // message, and the list keeps its rows.
+    QCOMPARE(w.List().Count(), 1);
     w.ShowTab(MainTabs::IpLookupTab);
     w.dialogs.Script({w.File("no/such/folder/answer.txt")});
     w.Trigger(w.Menu().mnuFileExport);
-    QCOMPARE(w.ErrorProcedures(),
-             (QStringList{"mnuFileExport1_Click()", "mnuFileImport_Click()", "mnuFileExport_Click()"}));
-    QVERIFY(w.prompter.Messages().at(1).text.contains("Error number: 53"));
+    QCOMPARE(w.ErrorProcedures(), (QStringList{"mnuFileExport1_Click()", "mnuFileExport_Click()"}));
+    QCOMPARE(w.prompter.Messages().at(1).text,
+             FileCommands::UnreadableSearchFileText(missing, QStringLiteral("No such file or directory")));
     QVERIFY(!w.window->Shared().ListBusy);
 }
 

@@ -77,11 +77,13 @@ void TestHelpMenu::licenseEntryOpensTheLicence() {
     writeFile(h.dir.filePath("license.pdf"), "%PDF-1.4\n");
     h.window->Menu().mnuHelpLicense->trigger();
     QCOMPARE(h.shell.opened, QStringList{fileUrl(h.dir.filePath("license.pdf"))});
-    // A missing document opens nothing and says nothing.
+    // A missing document opens nothing and is named in a message.
+    QVERIFY(h.prompter.Messages().isEmpty());
     QFile::remove(h.dir.filePath("license.pdf"));
     h.window->Menu().mnuHelpLicense->trigger();
     QCOMPARE(h.shell.opened.size(), 1);
-    QVERIFY(h.prompter.Messages().isEmpty());
+    QCOMPARE(h.prompter.Texts(), QStringList{platform::Shell::FailureText(
+                                     "the license agreement", "the file is missing.", h.dir.filePath("license.pdf"))});
 }
 
 void TestHelpMenu::image1_data() {

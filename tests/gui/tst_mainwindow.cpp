@@ -2,6 +2,7 @@
 #include "main/batch/SearchFile.h"
 #include "main/batch/SearchList.h"
 #include "main/common/Twips.h"
+#include "main/files/FileCommands.h"
 #include "main/lookup/AnswerTextView.h"
 #include "main/status/frmStatus.h"
 #include "main/window/frmNewWhois.h"
@@ -537,12 +538,14 @@ void TestMainWindow::commandLineLoadsSearchFile() {
     QCOMPARE(model->index(1, 0).data().toString(), "example.net");
     QVERIFY(h.prompter.Messages().isEmpty());
 
-    // A file that cannot be read is reported through the general error message.
+    // A file that cannot be read is named with the reason in a plain message, not
+    // the general error message with its offer of a report.
     Harness missing;
-    missing.prompter.Script({platform::Prompter::Answer::No});
     QVERIFY(missing.window->Start("file:\\\\" + missing.dir.filePath("gone.tl")));
     QCOMPARE(missing.prompter.Messages().size(), 1);
-    QCOMPARE(missing.prompter.Messages().first().title, "General Program Error");
+    QCOMPARE(missing.prompter.Messages().first().title, "Tarnlook");
+    QCOMPARE(missing.prompter.Texts().first(),
+             FileCommands::UnreadableSearchFileText(missing.dir.filePath("gone.tl"), "No such file or directory"));
     QCOMPARE(missing.t().ListView1->model()->rowCount(), 0);
 }
 

@@ -45,7 +45,7 @@ struct Files {
     bool searchEnabled = true;
     QList<bool> searchEnabledSeen;
     FileCommands files{FileServices{kit.shared, kit.log, kit.errors, kit.prompter, dialogs, printer,
-                                    [this] { ++kit.beeps; }},
+                                    [this] { ++kit.beeps; }, {}, false},
                        FileSources{kit.search, [this] { return tab; }, [this] { return whois; },
                                    [] { return QByteArray(); }, [this] { return searchEnabled; },
                                    [this](bool enabled) {
@@ -331,10 +331,14 @@ void TestFileCommands::printCommandEnds() {
     QCOMPARE(f.printer.DialogsShown(), 1);
     QTEST(f.printer.DocumentsEnded(), "ended");
     QTEST(f.printer.DocumentsAborted(), "aborted");
-    // The list is given back as it was found, and failures of the printer are silent.
+    // The list is given back as it was found; a printer that fails says why, under
+    // the printing title, and is no program error.
     QCOMPARE(f.kit.shared.ListBusy, busyBefore);
     QVERIFY(f.kit.errors.calls.isEmpty());
-    QVERIFY(f.kit.prompter.Messages().isEmpty());
+    const bool failed = f.printer.DocumentsAborted() > 0;
+    QCOMPARE(f.kit.prompter.Texts(), failed ? QStringList{"The printer stopped."} : QStringList{});
+    if (failed)
+        QCOMPARE(f.kit.prompter.Messages().first().title, "Printing");
     if (tab == FileCommands::WhoisLookupTab) {
         QCOMPARE(f.searchEnabledSeen, (QList<bool>{false, true}));
         if (f.printer.DocumentsEnded())
