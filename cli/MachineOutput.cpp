@@ -124,6 +124,14 @@ QString LookupJson(const LookupOutput &output) {
     if (!output.registries.isEmpty())
         json += QStringLiteral(",\"registries\":") + jsonArray(output.registries);
     json += QStringLiteral(",\"answer\":") + JsonString(output.answer);
+    if (output.withAnswers) {
+        QStringList entries;
+        for (const ServerOutput &asked : output.answers)
+            entries.append(QStringLiteral("{\"server\":%1,\"answer\":%2,\"error\":%3}")
+                               .arg(JsonString(asked.server), JsonString(asked.answer),
+                                    jsonStringOrNull(asked.error)));
+        json += QStringLiteral(",\"answers\":[") + entries.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
     if (output.withVerdict) {
         json += QStringLiteral(",\"verdict\":") + jsonStringOrNull(output.verdict);
         json += QStringLiteral(",\"way\":") + jsonStringOrNull(output.way);

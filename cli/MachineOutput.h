@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <optional>
@@ -45,9 +46,18 @@ QString CsvField(const QString &text);
 QString JsonString(const QString &text);
 
 // The whois and ip commands' --json object (one line): the name or query, the
-// servers asked in order, the answer text, the verdict when there is one ("registered"
+// servers asked in order, the answer text (whois: also each server's own answer and
+// failure under "answers"), the verdict when there is one ("registered"
 // or "not registered") and the way it came ("port 43" or "RDAP"; both omitted for the
 // ip command), and the message that ended the command, if any.
+// One server the whois command asked: its answer as text, and what it did when it
+// gave none (empty: it answered).
+struct ServerOutput {
+    QString server;
+    QString answer;
+    QString error; // empty: null
+};
+
 struct LookupOutput {
     QString nameKey; // "name" or "query"
     QString name;
@@ -55,6 +65,9 @@ struct LookupOutput {
     QStringList servers;
     QStringList registries; // ip: the registries asked, in order; empty to omit
     QString answer;
+    // whois: "answers", one entry per server asked, in order; omitted for the ip command.
+    bool withAnswers = false;
+    QList<ServerOutput> answers;
     bool withVerdict = false;
     QString verdict; // empty: null
     QString way;     // which way the verdict came: "port 43" or "RDAP"; empty: null

@@ -98,8 +98,9 @@ const QList<CommandOptions> &OptionTable() {
              log(),
              lookupTimeout(QStringLiteral("the lookup")),
              flag("rdap", QStringLiteral("Ask the extension's RDAP service instead of port 43.")),
-             flag("json", QStringLiteral("Print one JSON object: name, ascii, servers, answer, verdict, way, "
-                                         "error; with --rdap the RDAP answer's JSON as received.")),
+             flag("json", QStringLiteral("Print one JSON object: name, ascii, servers, answer, answers (each "
+                                         "server's answer and error), verdict, way, error; with --rdap the "
+                                         "RDAP answer's JSON as received.")),
              pdf(),
              paper(),
          },

@@ -31,7 +31,10 @@ QString VerdictOf(const DomainLookup &lookup, const QString &message) {
     return lookup.Verdict().Text();
 }
 
-QString WhoisJson(const DomainLookup &lookup, const QString &typed, const QString &message) {
+// message: what ended the lookup without a verdict; error: that, or a server's failure
+// beside the verdict.
+QString WhoisJson(const DomainLookup &lookup, const QString &typed, const QString &message,
+                  const QString &error) {
     LookupOutput output;
     output.nameKey = QStringLiteral("name");
     output.name = typed;
@@ -40,12 +43,21 @@ QString WhoisJson(const DomainLookup &lookup, const QString &typed, const QStrin
         output.asciiName = lookup.QuerySent();
     QString answer = ResultForTerminal(lookup.State().result);
     output.answer = answer;
+    output.withAnswers = true;
+    for (const ServerAnswer &asked : lookup.Answers())
+        output.answers.append({asked.server, ResultForTerminal(asked.answer), asked.failure});
     output.withVerdict = true;
     output.verdict = VerdictOf(lookup, message);
     if (!output.verdict.isEmpty())
         output.way = lookup.Verdict().WayText();
-    output.error = message;
+    output.error = error;
     return LookupJson(output);
+}
+
+// Why the command failed: the message that ended the lookup, else the first server
+// asked that gave no answer (the lookup still shows what the others sent).
+QString FailureOf(const DomainLookup &lookup, const QString &message) {
+    return message.isEmpty() ? lookup.FirstServerFailure() : message;
 }
 
 int RunWhois(const QStringList &arguments) {
@@ -128,7 +140,10 @@ int RunWhois(const QStringList &arguments) {
     if (timedOut)
         PrintErr(DeadlineMessage(QStringLiteral("lookup"), deadlineMs) + QLatin1Char('\n'));
 
-    const int status = prompter.Shown() || timedOut ? ExitMessage : ExitDone;
+    const QString message =
+        timedOut ? DeadlineMessage(QStringLiteral("lookup"), deadlineMs) : prompter.LastMessage();
+    const QString failure = FailureOf(lookup, message);
+    const int status = !failure.isEmpty() || prompter.Shown() || timedOut ? ExitMessage : ExitDone;
     if (parser.isSet(json) && parser.isSet(rdap)) {
         // The registry's answer exactly as it came, also the error body of a 404.
         const QByteArray &body = lookup.LastRdapOutcome().registryJson;
@@ -137,12 +152,14 @@ int RunWhois(const QStringList &arguments) {
         return status;
     }
     if (parser.isSet(json)) {
-        PrintOut(WhoisJson(lookup, FullNameOf(boxes.name, extension),
-                           timedOut ? DeadlineMessage(QStringLiteral("lookup"), deadlineMs)
-                                    : prompter.LastMessage()));
+        PrintOut(WhoisJson(lookup, FullNameOf(boxes.name, extension), message, failure));
         return status;
     }
     PrintOut(ResultForTerminal(state.result));
+    // A registrar's failure is in the answer's notice; it is said on stderr too, as
+    // every message that ends the command with status 1.
+    if (!prompter.Shown() && !timedOut && !failure.isEmpty())
+        PrintErr(failure + QLatin1Char('\n'));
     // The answer box printed as the Whois Lookup tab prints it.
     if (parser.isSet(pdf.pdf))
         return std::max(status, RunPrintHelper(QStringLiteral("--answer"), QStringLiteral("-"), parser, pdf,

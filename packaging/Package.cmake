@@ -12,6 +12,9 @@ foreach(module Core Gui Widgets Network PrintSupport)
 endforeach()
 # International names are converted by libidn2, at least the version built against.
 list(APPEND TARNLOOK_PACKAGE_DEPENDS "libidn2-0 (>= ${IDN2_VERSION})")
+# Registrable domains are read from the Public Suffix List by libpsl, from the
+# publicsuffix package's copy of the list.
+list(APPEND TARNLOOK_PACKAGE_DEPENDS "libpsl5 (>= ${PSL_VERSION})" "publicsuffix (>= 20230209)")
 # Signatures of downloaded data files are checked with OpenSSL 3's libcrypto.
 list(APPEND TARNLOOK_PACKAGE_DEPENDS "libssl3 (>= ${OPENSSL_VERSION})")
 list(JOIN TARNLOOK_PACKAGE_DEPENDS ", " TARNLOOK_PACKAGE_DEPENDS)

@@ -7,8 +7,10 @@ set -eu
 # libxml2-utils, shared-mime-info, man-db and bash-completion check the desktop files;
 # binutils (readelf) and file read the programs in the Debian package back. libssl-dev
 # (OpenSSL 3's libcrypto) checks the Ed25519 signatures of downloaded data files; the
-# openssl tool signs them for the vendor site and the tests.
+# openssl tool signs them for the vendor site and the tests. libpsl-dev and publicsuffix
+# give the registrable level of a name (the Public Suffix List).
 packages="cmake ninja-build g++ ccache qt6-base-dev qt6-base-dev-tools libgl-dev libidn2-dev libssl-dev openssl pkg-config
+          libpsl-dev publicsuffix
           nginx-light whois iproute2 util-linux python3 fonts-dejavu-core fonts-liberation2
           poppler-utils clang libclang-rt-14-dev chromium
           librsvg2-bin scdoc gzip desktop-file-utils appstream libxml2-utils shared-mime-info

@@ -215,7 +215,7 @@ void BatchSearch::queueRow(qint32 position) {
     }
     if (choice.noEntry && choice.host.isEmpty()) {
         // The fallback entry has no port-43 server to send the ignored query to.
-        writeResult(position, RowResult::Invalid());
+        writeResult(position, RowResult::Invalid(RowResult::NoEntryReason(name)));
         return;
     }
     if (!choice.unreachable.isEmpty()) {
@@ -305,7 +305,7 @@ void BatchSearch::markInvalid(qint32 position) {
     // An international name IDNA refuses says why in the log; the row shows the name.
     if (const QueryName query = ToQueryName(name); query.check.fault == NameFault::NoAsciiForm)
         m_search.Services().log.AddLogEntry(NoAsciiFormLogLine(name, query.check));
-    writeResult(position, RowResult::Invalid());
+    writeResult(position, RowResult::Invalid(RowResult::NotADomainNameReason(ToQueryName(name).check)));
 }
 
 void BatchSearch::dispatch(int index, const BatchScheduler::Ask &ask) {
@@ -482,7 +482,8 @@ void BatchSearch::judgeAnswer(int index) {
     const QString host = route.choice.host;
     constexpr RowResult::Way port43 = RowResult::Way::Port43;
     if (route.noEntry) {
-        finishExchange(index, Outcome::Answered, RowResult::Invalid());
+        finishExchange(index, Outcome::Answered,
+                       RowResult::Invalid(RowResult::NoEntryReason(m_search.Model().Row(slot.row - 1).text)));
         return;
     }
     const AnswerVerdict verdict = scan.Verdict();

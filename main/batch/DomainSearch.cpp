@@ -13,7 +13,27 @@ DomainSearch::DomainSearch(DomainSearchServices services, QObject *parent)
       // the other.
       m_list(std::make_unique<SearchList>(*this, [this] { m_engine->Command1_Click(); })),
       m_engine(std::make_unique<BatchSearch>(*this, [this] { m_list->Command3_Click(); })),
-      m_site(std::make_unique<RegisterSite>(*this)) {}
+      m_site(std::make_unique<RegisterSite>(*this)) {
+    // A result written into the selected row (a run judging it, a rename clearing it)
+    // changes what its buttons do.
+    connect(&m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                const qint32 selected = m_state.selectedRow;
+                if (selected < topLeft.row() || selected > bottomRight.row())
+                    return;
+                const QString caption = m_state.command2Caption;
+                const bool command2 = m_state.command2Enabled, command4 = m_state.command4Enabled;
+                m_list->FollowSelectedRow();
+                if (m_state.command2Caption != caption || m_state.command2Enabled != command2 ||
+                    m_state.command4Enabled != command4)
+                    emit StateChanged();
+            });
+}
+
+void DomainSearch::NotifyChanged() {
+    m_list->FollowSelectedRow();
+    emit StateChanged();
+}
 
 DomainSearch::~DomainSearch() = default;
 

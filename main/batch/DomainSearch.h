@@ -61,7 +61,9 @@ public:
     // Fills Combo1 from the table and chooses ".com and .net".
     void FillExtensionChoices();
 
-    void NotifyChanged() { emit StateChanged(); }
+    // The state changed: the buttons follow the selected row as it reads now, then
+    // the tab is told.
+    void NotifyChanged();
 
 signals:
     // The state changed; the tab shows it.

@@ -3,6 +3,7 @@
 #include "main/batch/DomainNames.h"
 #include "main/batch/DomainSearch.h"
 #include "main/batch/ListErrors.h"
+#include "main/batch/SearchList.h"
 #include "main/common/HostName.h"
 #include "main/common/ServerSettings.h"
 #include "main/lookup/ExtensionTable.h"
@@ -68,7 +69,11 @@ void RegisterSite::Command2_Click() {
         // A name without "." has no last label and no page to go to.
         if (!LastLabel(name))
             throw ListError::InvalidArgument();
-        if (state.command2Caption != QLatin1String("&Register...")) {
+        // The row's verdict as it reads now decides, whatever the caption still says.
+        const SearchList::RowActions actions = SearchList::ActionsFor(m_search.Model().Row(state.selectedRow));
+        if (!actions.command2Enabled)
+            return;
+        if (actions.command2Caption != SearchList::RegisterCaption()) {
             const qsizetype dot = name.indexOf(QLatin1Char('.'));
             if (services.lookUp)
                 services.lookUp(name.left(dot), name.mid(dot));

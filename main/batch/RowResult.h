@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/common/HostName.h"
 #include "main/lookup/VerdictWay.h"
 
 #include <QString>
@@ -12,15 +13,24 @@ struct RowResult {
     using Way = VerdictWay;
 
     Verdict verdict = Verdict::None;
-    QString reason; // for Error: why there is no verdict
+    QString reason; // for Error: why there is no verdict; for Invalid: why the name cannot be asked
     QString server; // the WHOIS server or RDAP service that was asked last
     Way way = Way::None;
 
     static RowResult Free(const QString &server, Way way) { return {Verdict::Free, {}, server, way}; }
     static RowResult Taken(const QString &server, Way way) { return {Verdict::Taken, {}, server, way}; }
-    static RowResult Invalid(const QString &server = {}) { return {Verdict::Invalid, {}, server, Way::None}; }
+    static RowResult Invalid(const QString &reason) { return {Verdict::Invalid, reason, {}, Way::None}; }
     static RowResult Error(const QString &reason, const QString &server = {}, Way way = Way::None) {
         return {Verdict::Error, reason, server, way};
+    }
+
+    // Why a name is "Invalid": it is no domain name, or the table has no entry for it.
+    static QString NotADomainNameReason(const NameCheck &check) {
+        return QStringLiteral("not a domain name: ") + check.Reason();
+    }
+    static QString NoEntryReason(const QString &name) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        return QStringLiteral("the extension table has no entry for .%1").arg(name.mid(dot + 1));
     }
 
     bool IsVerdict() const { return verdict == Verdict::Free || verdict == Verdict::Taken; }

@@ -8,6 +8,7 @@
 #include "main/common/InCombo.h"
 #include "main/common/SharedState.h"
 #include "main/lookup/ExtensionTable.h"
+#include "main/lookup/RegistrableName.h"
 #include "main/status/GeneralError.h"
 #include "main/status/StatusLog.h"
 
@@ -56,31 +57,37 @@ void SearchList::Command3_Click() {
         return;
     }
     const QString chosen = state.extensionText;
+    const ExtensionTable &table = m_search.Services().table;
     guarded(QStringLiteral("Command3_Click()"),
             QStringLiteral("Domain to add: ") + typed + QStringLiteral(" Extension: ") + chosen, [&] {
+                // "www." and any label below the registrable domain go before the
+                // extension is looked at ("www.example" takes the chosen extensions).
+                const QString trimmed = TrimBlanks(typed);
+                const QString shaped = NameToAsk(trimmed, table);
+                const QString base = shaped == trimmed ? typed : shaped;
                 // A typed text without "." has no last label; it counts as an empty one.
                 // The full stops of other scripts ("example。de") separate labels too, as
                 // they do when the name is asked.
-                const QString label = LastLabel(WithAsciiFullStops(typed)).value_or(QString());
+                const QString label = LastLabel(WithAsciiFullStops(base)).value_or(QString());
                 QStringList names;
                 if (!label.isEmpty() && state.noAppendWhenTyped) {
-                    names.append(typed);
+                    names.append(base);
                 } else {
                     switch (state.extensionIndex) {
                     case 0:
-                        names << typed + QStringLiteral(".com") << typed + QStringLiteral(".net");
-                        for (const ExtensionEntry &entry : m_search.Services().table.Entries())
-                            names.append(typed + QLatin1Char('.') + entry.Extension());
+                        names << base + QStringLiteral(".com") << base + QStringLiteral(".net");
+                        for (const ExtensionEntry &entry : table.Entries())
+                            names.append(base + QLatin1Char('.') + entry.Extension());
                         break;
                     case 1:
-                        names << typed + QStringLiteral(".com") << typed + QStringLiteral(".net");
+                        names << base + QStringLiteral(".com") << base + QStringLiteral(".net");
                         break;
                     case 2:
-                        names << typed + QStringLiteral(".com") << typed + QStringLiteral(".net")
-                              << typed + QStringLiteral(".org");
+                        names << base + QStringLiteral(".com") << base + QStringLiteral(".net")
+                              << base + QStringLiteral(".org");
                         break;
                     default:
-                        names.append(typed + chosen);
+                        names.append(base + chosen);
                         break;
                     }
                 }
@@ -88,7 +95,7 @@ void SearchList::Command3_Click() {
                 rows.reserve(names.size());
                 for (const QString &name : names) {
                     SearchRow row;
-                    row.text = TrimBlanks(name.toLower());
+                    row.text = NameToAsk(TrimBlanks(name.toLower()), table);
                     AddNext(row);
                     rows.append(std::move(row));
                 }
@@ -108,34 +115,48 @@ void SearchList::Command3_Click() {
 }
 
 void SearchList::ImportRows(const QList<SearchRow> &rows) {
-    m_search.Model().AddRows(rows, m_search.Services().shared.ListBusy);
+    QList<SearchRow> shaped = rows;
+    for (SearchRow &row : shaped) {
+        const QString name = NameToAsk(row.text, m_search.Services().table);
+        if (name == row.text)
+            continue;
+        // The row now names another domain: what the file said of the old name is not
+        // a verdict about this one.
+        SearchRow renamed;
+        renamed.text = name;
+        renamed.hasSubItems = row.hasSubItems;
+        row = std::move(renamed);
+    }
+    m_search.Model().AddRows(shaped, m_search.Services().shared.ListBusy);
     m_search.NotifyChanged();
 }
 
-void SearchList::ListView1_Click() {
+SearchList::RowActions SearchList::ActionsFor(const SearchRow &row) {
+    if (!row.hasSubItems)
+        return {};
+    if (row.available == QLatin1String("Yes"))
+        return {RegisterCaption(), true, false};
+    if (row.available == QLatin1String("No"))
+        return {WhoisCaption(), true, true};
+    return {};
+}
+
+void SearchList::FollowSelectedRow() {
     DomainSearchState &state = m_search.State();
-    guarded(QStringLiteral("ListView1_Click()"), QString(), [&] {
-        if (state.selectedRow < 0) {
-            state.command2Enabled = false; // nothing selected: Command4 stays as it is
-            return;
-        }
-        const SearchRow &row = m_search.Model().Row(state.selectedRow);
-        if (!row.hasSubItems) {
-            state.command2Enabled = false;
-            state.command4Enabled = false;
-        } else if (row.available == QLatin1String("Yes")) {
-            state.command2Caption = QStringLiteral("&Register...");
-            state.command2Enabled = true;
-            state.command4Enabled = false;
-        } else if (row.available == QLatin1String("No")) {
-            state.command2Caption = QStringLiteral("Wh&ois...");
-            state.command2Enabled = true;
-            state.command4Enabled = true;
-        } else {
-            state.command2Enabled = false;
-            state.command4Enabled = false;
-        }
-    });
+    const SearchListModel &model = m_search.Model();
+    if (state.selectedRow < 0 || state.selectedRow >= model.Count()) {
+        state.command2Enabled = false; // nothing selected: Command4 stays as it is
+        return;
+    }
+    const RowActions actions = ActionsFor(model.Row(state.selectedRow));
+    if (!actions.command2Caption.isEmpty())
+        state.command2Caption = actions.command2Caption;
+    state.command2Enabled = actions.command2Enabled;
+    state.command4Enabled = actions.command4Enabled;
+}
+
+void SearchList::ListView1_Click() {
+    guarded(QStringLiteral("ListView1_Click()"), QString(), [&] { FollowSelectedRow(); });
 }
 
 void SearchList::ListView1_LostFocus() {
@@ -177,10 +198,14 @@ bool SearchList::ListView1_AfterLabelEdit(qint32 position, const QString &newTex
             return;
         // Checked on the text as it would be stored, so that cutting it to 63
         // characters can never leave a name without ".".
-        const QString name = TrimBlanks(newText.toLower()).left(kRenameLength);
+        const QString name =
+            NameToAsk(TrimBlanks(newText.toLower()).left(kRenameLength), m_search.Services().table);
         if (name.isEmpty() || !name.contains(QLatin1Char('.')))
             return;
-        m_search.Model().SetText(position, name, false);
+        const qint32 moved = m_search.Model().SetText(position, name, false);
+        DomainSearchState &state = m_search.State();
+        if (state.selectedRow == position)
+            state.selectedRow = moved;
         accepted = true;
     });
     return accepted;

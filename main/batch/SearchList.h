@@ -15,6 +15,18 @@ class DomainSearch;
 // nothing here adds, removes, renames or reorders a row.
 class SearchList {
 public:
+    // What Command2 and Command4 do for a row as it reads now: "&Register..." for a
+    // free name, "Wh&ois..." and Launch Site for a taken one; neither for a row
+    // without a verdict (not searched, "Error", "Invalid", a loaded text).
+    struct RowActions {
+        QString command2Caption; // empty: the caption stays as it is
+        bool command2Enabled = false;
+        bool command4Enabled = false;
+    };
+    static RowActions ActionsFor(const SearchRow &row);
+    static QString RegisterCaption() { return QStringLiteral("&Register..."); }
+    static QString WhoisCaption() { return QStringLiteral("Wh&ois..."); }
+
     // searchRequested is the Search button's action: Add with an empty name box
     // starts the search instead.
     SearchList(DomainSearch &search, std::function<void()> searchRequested);
@@ -41,6 +53,12 @@ public:
     // Rows read from a search file: no add index, no tag, no log line. They take
     // their place in the sort order, or go to the end while a run is in progress.
     void ImportRows(const QList<SearchRow> &rows);
+
+    // Sets Command2 and Command4 from the selected row's current verdict (the state's
+    // command2Caption, command2Enabled and command4Enabled); with no row selected
+    // Command2 is disabled and Command4 stays as it is. Runs with every change the
+    // search reports, so a renamed or newly judged row never keeps the old buttons.
+    void FollowSelectedRow();
 
     // After the extension table was reloaded the rename gesture starts over.
     void DataFileReloaded() { m_renameArmedRow = -1; }

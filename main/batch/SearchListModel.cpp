@@ -113,8 +113,16 @@ QList<qint32> SearchListModel::AddRows(const QList<SearchRow> &rows, bool keepPo
 
 qint32 SearchListModel::SetText(qint32 position, const QString &text, bool keepPositions) {
     checkPosition(position);
-    m_rows[size_t(position)].text = text;
-    emit dataChanged(index(position, ColumnName), index(position, ColumnName));
+    SearchRow &renamed = m_rows[size_t(position)];
+    if (renamed.text != text) {
+        // A verdict belongs to the name it judged: the new name has none yet.
+        renamed.available.clear();
+        renamed.errorReason.clear();
+        renamed.result = {};
+        renamed.waiting.clear();
+    }
+    renamed.text = text;
+    emit dataChanged(index(position, ColumnName), index(position, ColumnAvailable));
     if (keepPositions || !m_sorted || m_sortKey != SortByName)
         return position;
 

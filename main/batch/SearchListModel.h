@@ -44,8 +44,9 @@ public:
     // appended. Returns the positions the rows took, in the order given.
     QList<qint32> AddRows(const QList<SearchRow> &rows, bool keepPositions);
 
-    // Renames a row; unless keepPositions, a list sorted by name moves it to its place.
-    // Returns the row's new position.
+    // Renames a row; a new name clears the row's result (text, reason and way), which
+    // judged the old one. Unless keepPositions, a list sorted by name moves it to its
+    // place. Returns the row's new position.
     qint32 SetText(qint32 position, const QString &text, bool keepPositions);
     void SetAvailable(qint32 position, const QString &available);
     // The row's search found this; its text goes to the "Available?" column.

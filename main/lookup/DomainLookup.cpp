@@ -8,6 +8,7 @@
 #include "main/lookup/AnswerJudge.h"
 #include "main/lookup/AnswerText.h"
 #include "main/lookup/ExtensionTable.h"
+#include "main/lookup/RegistrableName.h"
 #include "main/status/StatusLog.h"
 #include "platform/Prompter.h"
 
@@ -114,7 +115,9 @@ void DomainLookup::search() {
                         Prompter::Icon::Exclamation);
         return;
     }
-    const QString withoutWww = WithAsciiFullStops(WithoutLeadingWww(m_state.boxes.name));
+    // Asked as the registry holds it: without "www." and the labels below the
+    // registrable domain; the box shows what is asked.
+    const QString withoutWww = WithAsciiFullStops(NameToAsk(m_state.boxes.name, m_table));
     // A name no host name can be, or an international name without an ASCII form, is
     // never sent; the boxes stay as typed.
     const QString full = FullNameOf(withoutWww, m_state.boxes.Chosen());
@@ -154,6 +157,7 @@ void DomainLookup::search() {
         m_fullName = queryLine(m_state.boxes.FullName());
         m_referral.Start(m_fullName);
         m_serversAsked = {m_route.host};
+        m_answers = {ServerAnswer{m_route.host, {}, {}}};
         sckWhois.Connect(m_route.host, m_options.port);
         finishStart(Path::Registry);
     } else {
@@ -220,6 +224,7 @@ void DomainLookup::startPerExtension(const QString &typed) {
     const QString server = m_route.host;
     m_fullName = queryLine(m_state.boxes.FullName());
     m_serversAsked = {server};
+    m_answers = {ServerAnswer{server, {}, {}}};
     sckIntlWhois.Connect(server, m_options.port);
     finishStart(Path::PerExtension);
 }
@@ -245,7 +250,18 @@ void DomainLookup::startAfresh() {
     m_secondOpinion = false;
     m_unjudgedAnswer.clear();
     m_verdict = LookupVerdict();
+    m_serversAsked.clear();
+    m_answers.clear();
+    m_referralHost.clear();
+    m_registrarConnected = false;
     setRdapJson({});
+}
+
+QString DomainLookup::FirstServerFailure() const {
+    for (const ServerAnswer &asked : m_answers)
+        if (!asked.failure.isEmpty())
+            return asked.failure;
+    return QString();
 }
 
 // The route of the name as it goes on the query line (its ASCII form).
@@ -259,6 +275,7 @@ ServerChoice DomainLookup::routeFor(const QString &fullName) const {
 void DomainLookup::startRdap(const QString &base) {
     m_fullName = queryLine(m_state.boxes.FullName());
     const QString name = QString::fromLatin1(m_fullName);
+    m_answers = {ServerAnswer{base, {}, {}}};
     m_rdap.Start(base, name, true);
     log(QStringLiteral("Sent RDAP query %1.").arg(RdapDomainQuery(base, name).toString()));
     finishStart(Path::Rdap);
@@ -296,9 +313,16 @@ void DomainLookup::rdapDone(const RdapOutcome &outcome) {
     beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the RDAP query."), m_route.registry);
     const bool free = outcome.verdict == RdapOutcome::Verdict::NotRegistered;
     setVerdict(free ? AnswerVerdict::NotRegistered : AnswerVerdict::Registered, LookupVerdict::Way::Rdap);
-    if (m_secondOpinion)
+    const QByteArray shown = free ? NotRegisteredText().toLatin1() : outcome.ReadableText();
+    // The RDAP service's answer as shown: in its own entry after the port-43 answer it
+    // judged in place of, else in the entry of the lookup's only service.
+    if (m_secondOpinion) {
         log(QStringLiteral("Verdict by RDAP: %1.").arg(m_verdict.Text()));
-    setResult(free ? NotRegisteredText().toLatin1() : outcome.ReadableText());
+        m_answers.append(ServerAnswer{m_route.rdapFallback, shown, {}});
+    } else if (!m_answers.isEmpty()) {
+        m_answers.last().answer = shown;
+    }
+    setResult(shown);
     finishAnsweredClose();
 }
 
@@ -311,6 +335,8 @@ void DomainLookup::setVerdict(AnswerVerdict verdict, LookupVerdict::Way way, con
 // A port-43 answer has been read whole: shown with its verdict, or, when it gives
 // none and the extension has RDAP, handed to RDAP for a second opinion.
 void DomainLookup::showWhoisVerdict(Winsock &socket, const QString &logLine, bool checkIPLookup) {
+    if (!m_answers.isEmpty())
+        m_answers.last().answer = WhoisAnswer;
     const AnswerVerdict verdict = JudgeAnswer(WhoisAnswer, m_route.marker, m_route.registeredRule);
     if (verdict == AnswerVerdict::NoVerdict && !m_route.rdapFallback.isEmpty()) {
         m_idleTimer.stop();
@@ -391,6 +417,10 @@ void DomainLookup::sckWhois_Connect() {
     log((ReferralPhase ? QStringLiteral("Reconnected TLD socket to %1.")
                        : QStringLiteral("Connected TLD socket to %1."))
             .arg(sckWhois.RemoteHost()));
+    if (ReferralPhase) {
+        m_registrarConnected = true;
+        watchSilence();
+    }
     sckWhois.SendData(ReferralPhase ? m_fullName : QByteArray("=") + m_fullName);
     sckWhois.SendData("\r\n");
 }
@@ -408,19 +438,31 @@ void DomainLookup::sckWhois_DataArrival() {
         return;
     watchSilence();
 
-    if (!ReferralPhase) {
+    // The registrar is asked once the registry's answer has ended, so that all of it
+    // is kept.
+    if (!ReferralPhase && m_referralHost.isEmpty()) {
         if (const std::optional<QString> host = m_referral.Feed(piece))
-            followReferral(*host);
+            m_referralHost = *host;
     }
     emit StateChanged();
 }
 
+// The registry's answer is complete: it is shown under its server's line, with the
+// registrar's line below it, while the registrar is asked.
 void DomainLookup::followReferral(const QString &host) {
     log(QStringLiteral("Found registrar's Whois server."));
     sckWhois.Close();
     log(QStringLiteral("Closed TLD socket."));
+    m_answers.last().answer = WhoisAnswer;
+    QByteArray shown = AnswerHeading(m_answers.last().server) + WhoisAnswer;
+    if (!shown.endsWith('\n'))
+        shown += "\r\n";
+    shown += "\r\n" + AnswerHeading(host);
+    setResult(shown);
+    WhoisAnswer.clear();
     ReferralPhase = true;
-    setResult({});
+    m_registrarConnected = false;
+    m_answers.append(ServerAnswer{host, {}, {}});
     m_serversAsked.append(host);
     sckWhois.Connect(host, m_options.port);
     m_watch.Begin(m_options.exchangeLimitMs);
@@ -430,29 +472,58 @@ void DomainLookup::followReferral(const QString &host) {
 void DomainLookup::sckWhois_Close() {
     if (!ReferralPhase) {
         // The registry's last line has no line end until the answer ends.
-        if (const std::optional<QString> host = m_referral.Finish()) {
+        const std::optional<QString> host =
+            m_referralHost.isEmpty() ? m_referral.Finish() : std::optional<QString>(m_referralHost);
+        if (host) {
             followReferral(*host);
             emit StateChanged();
             return;
         }
-    }
-    if (AnswerIsBlank(WhoisAnswer)) {
-        log(QStringLiteral("Closed TLD socket."));
-        endWithMessage(sckWhois, NoAnswerMessage());
-        return;
-    }
-    if (!ReferralPhase) {
+        if (AnswerIsBlank(WhoisAnswer)) {
+            log(QStringLiteral("Closed TLD socket."));
+            endWithMessage(sckWhois, NoAnswerMessage());
+            return;
+        }
         // The registry's own answer, without a referral, is judged as any other.
         showWhoisVerdict(sckWhois, QStringLiteral("Closed TLD socket."), true);
         return;
     }
-    // The registrar's answer: the registry holds a record of the name.
+    if (AnswerIsBlank(WhoisAnswer)) {
+        registrarFailed(QStringLiteral("closed the connection without an answer"));
+        return;
+    }
+    m_answers.last().answer = WhoisAnswer;
+    finishRegistrar();
+}
+
+// The registrar's exchange ended; the registry holds a record of the name, which is the
+// verdict whatever the registrar said or did.
+void DomainLookup::finishRegistrar() {
     beginAnsweredClose(sckWhois, QStringLiteral("Closed TLD socket."), true);
     setVerdict(AnswerVerdict::Registered, LookupVerdict::Way::Port43);
     finishAnsweredClose();
 }
 
+// The registrar gave no answer (or only the start of one): the registry's answer stays
+// shown, and the notice under the registrar's line says what its server did.
+void DomainLookup::registrarFailed(const QString &whatItDid) {
+    ServerAnswer &registrar = m_answers.last();
+    registrar.answer = WhoisAnswer;
+    registrar.failure = RegistrarNotice(registrar.server, whatItDid);
+    log(registrar.failure);
+    QByteArray shown = m_state.result;
+    if (!WhoisAnswer.isEmpty() && !shown.endsWith('\n'))
+        shown += "\r\n";
+    shown += registrar.failure.toUtf8() + "\r\n";
+    setResult(shown);
+    finishRegistrar();
+}
+
 void DomainLookup::sckWhois_Error(int, const QString &description) {
+    if (ReferralPhase) {
+        registrarFailed(QStringLiteral("failed (%1)").arg(description));
+        return;
+    }
     endWithMessage(sckWhois, QStringLiteral("The following Winsock error occurred: ") + description);
 }
 
@@ -512,6 +583,11 @@ void DomainLookup::sckIntlWhois_Error(int, const QString &description) {
 bool DomainLookup::answerTooLarge(Winsock &socket) {
     if (WhoisAnswer.size() <= m_options.maxAnswerBytes)
         return false;
+    if (m_path == Path::Registry && ReferralPhase) {
+        registrarFailed(QStringLiteral("sent more than %1 bytes; its answer was cut there")
+                            .arg(m_options.maxAnswerBytes));
+        return true;
+    }
     endWithMessage(socket,
                    QStringLiteral("The server's answer is larger than %1 bytes. The search has ended.")
                        .arg(m_options.maxAnswerBytes));
@@ -526,8 +602,17 @@ void DomainLookup::StopAfterDeadline() {
 }
 
 // The silence limit, bounded by what is left of the exchange's whole limit.
+// A registrar that took the connection gets the shorter limit.
+int DomainLookup::currentSilenceLimit() const {
+    const int idle = m_options.idleTimeoutMs;
+    if (ReferralPhase && m_registrarConnected && m_options.registrarSilenceMs > 0 &&
+        (idle <= 0 || m_options.registrarSilenceMs < idle))
+        return m_options.registrarSilenceMs;
+    return idle;
+}
+
 void DomainLookup::watchSilence() {
-    if (const int wait = m_watch.NextWait(m_options.idleTimeoutMs); wait >= 0)
+    if (const int wait = m_watch.NextWait(currentSilenceLimit()); wait >= 0)
         m_idleTimer.start(wait);
 }
 
@@ -537,15 +622,33 @@ void DomainLookup::idleTimeout() {
     Winsock &socket = m_path == Path::PerExtension ? sckIntlWhois : sckWhois;
     if (socket.State() == Winsock::sckClosed)
         return;
-    log(m_watch.TimeoutLogLine(m_path == Path::PerExtension
-                                   ? QStringLiteral("on the international TLD socket")
-                                   : QStringLiteral("on the TLD socket"),
-                               socket.RemoteHost(), m_options.idleTimeoutMs, m_options.exchangeLimitMs));
+    const QString where = m_path == Path::PerExtension ? QStringLiteral("on the international TLD socket")
+                                                        : QStringLiteral("on the TLD socket");
+    if (m_path == Path::Registry && ReferralPhase) {
+        log(m_watch.TimeoutLogLine(where, socket.RemoteHost(), currentSilenceLimit(), m_options.exchangeLimitMs));
+        registrarFailed(m_registrarConnected
+                            ? QStringLiteral("stayed silent after taking the connection")
+                            : QStringLiteral("could not be reached (%1)")
+                                  .arg(Winsock::DescriptionOf(Winsock::sckTimedout)));
+        return;
+    }
+    log(m_watch.TimeoutLogLine(where, socket.RemoteHost(), m_options.idleTimeoutMs, m_options.exchangeLimitMs));
+    if (m_path == Path::Registry && !m_referralHost.isEmpty()) {
+        // The registry named the registrar but keeps the connection open: its answer
+        // is taken as it stands.
+        followReferral(m_referralHost);
+        emit StateChanged();
+        return;
+    }
     endWithMessage(socket, QStringLiteral("The following Winsock error occurred: ") +
                                Winsock::DescriptionOf(Winsock::sckTimedout));
 }
 
 void DomainLookup::endWithMessage(Winsock &socket, const QString &message) {
+    if (!m_answers.isEmpty() && m_answers.last().failure.isEmpty()) {
+        m_answers.last().answer = WhoisAnswer;
+        m_answers.last().failure = message;
+    }
     m_idleTimer.stop();
     socket.Close();
     m_shared.RestorePointer();

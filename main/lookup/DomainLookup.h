@@ -64,10 +64,22 @@ struct LookupVerdict {
     QString WayText() const { return VerdictWayText(way); }
 };
 
+// One server a lookup asked: what it sent back and, when it gave no answer, what it
+// did instead.
+struct ServerAnswer {
+    QString server;
+    QByteArray answer; // as received, line ends expanded
+    QString failure;   // empty: the server answered and closed; else a sentence saying what it did
+};
+
 // The single-domain lookup. Where a name is asked and how its answer is read comes
 // from the one route (ChooseServer). com and net names are asked of the registry's
 // server for the exact name ("=" and the name); the registrar's WHOIS server named in
-// its answer is then asked for the plain name and its answer shown. Every other
+// its answer is asked for the plain name once the registry's answer has ended, and
+// both answers are shown, each under a line naming its server. The registry's
+// answer is kept whatever the registrar does: one that refuses, fails, closes
+// without a byte or stays silent leaves it shown with a notice, and the verdict
+// stays the registry's. Every other
 // extension is asked of the server its table entry names. An answer reads "not
 // registered" by the no-match marker and registered by the registered rule; any
 // other answer (none at all, a refusal, a wording no rule knows, one cut by a reset,
@@ -88,6 +100,9 @@ public:
         // A server silent this long (connecting or answering) ends the lookup with the
         // socket error message for a timed-out connection; 0 waits for ever.
         int idleTimeoutMs = 60000;
+        // A registrar's server that has taken the connection and stays silent this
+        // long is given up: the registry's answer is already at hand.
+        int registrarSilenceMs = 15000;
         // No exchange lasts longer than this, however slowly its server drips; 0: no limit.
         int exchangeLimitMs = ExchangeWatch::DefaultWholeMs;
         // Time and size limits of each RDAP request.
@@ -133,6 +148,20 @@ public:
     // and the name it sent (the ASCII form). Kept until the next lookup starts.
     const QStringList &ServersAsked() const { return m_serversAsked; }
     QString QuerySent() const { return QString::fromLatin1(m_fullName); }
+    // What each server asked sent back, in the order asked (an RDAP service by its
+    // base address, its answer as shown); kept until the next lookup starts.
+    const QList<ServerAnswer> &Answers() const { return m_answers; }
+    // The first server that gave no answer: what it did, or empty when none failed.
+    QString FirstServerFailure() const;
+
+    // The line that names the server whose answer follows, when a lookup shows the
+    // answers of two servers.
+    static QByteArray AnswerHeading(const QString &server) { return "# " + server.toLatin1() + "\r\n\r\n"; }
+    // The notice shown in place of (or after) a registrar's answer that did not come.
+    static QString RegistrarNotice(const QString &server, const QString &whatItDid) {
+        return QStringLiteral("The registrar's server %1 %2. The registry's answer above stands.")
+            .arg(server, whatItDid);
+    }
 
     static QString NotRegisteredText() { return QStringLiteral("The domain is not registered."); }
     // Shown before an answer without a verdict: a refusal, or a wording that neither
@@ -181,9 +210,12 @@ private:
     void setVerdict(AnswerVerdict verdict, LookupVerdict::Way way, const QString &reason = QString());
     void setRdapJson(const QByteArray &json);
     void followReferral(const QString &host);
+    void registrarFailed(const QString &whatItDid);
+    void finishRegistrar();
     bool answerTooLarge(platform::Winsock &socket);
     void idleTimeout();
     void watchSilence();
+    int currentSilenceLimit() const;
     void endWithMessage(platform::Winsock &socket, const QString &message);
     void endLookup();
     void beginAnsweredClose(platform::Winsock &socket, const QString &logLine, bool checkIPLookup);
@@ -216,7 +248,10 @@ private:
     RdapDomainLookup m_rdap;
     RdapOutcome m_lastRdap;
 
-    QByteArray WhoisAnswer;
+    QByteArray WhoisAnswer; // the answer of the server being asked
+    QList<ServerAnswer> m_answers;
+    QString m_referralHost; // the registrar's server, found in the registry's answer
+    bool m_registrarConnected = false;
     bool ReferralPhase = false; // asking the registrar's server
     ReferralScanner m_referral;
     Path m_path = Path::None;

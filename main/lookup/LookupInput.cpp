@@ -33,10 +33,6 @@ QStringList LookupChooserItems(const ExtensionTable &table) {
     return items;
 }
 
-QString WithoutLeadingWww(const QString &text) {
-    return text.startsWith(QLatin1String("www.")) ? text.mid(4) : text;
-}
-
 QString TypedExtension(const QString &text, const QString &chosenItem) {
     const qsizetype last = text.lastIndexOf(QLatin1Char('.'));
     QString typed;

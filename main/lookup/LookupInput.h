@@ -30,9 +30,6 @@ QString FullNameOf(const QString &text, const QString &chosenItem);
 // The chooser's items for a table: ".com", ".net", then "." and each extension.
 QStringList LookupChooserItems(const ExtensionTable &table);
 
-// The box's text without a leading "www." (with this case).
-QString WithoutLeadingWww(const QString &text);
-
 // The typed extension: the part after the last "." when the text holds one ".", the
 // last two labels when it holds more; with no "." the chosen item without its ".".
 QString TypedExtension(const QString &text, const QString &chosenItem);
@@ -40,8 +37,8 @@ QString TypedExtension(const QString &text, const QString &chosenItem);
 // The extension a search asks under: the typed extension, except for a name with
 // more labels than that: its last two labels ("example.de" of "mail.example.de")
 // name no extension, so the extension at its end is taken instead: "com" or "net",
-// else the longest extension of the table the name ends with. The name itself is
-// asked whole, as the batch search asks it.
+// else the longest extension of the table the name ends with. (A lookup shapes the
+// text by NameToAsk first, so such a name has lost its host labels by then.)
 QString LookupExtension(const QString &text, const QString &chosenItem, const ExtensionTable &table);
 
 // A typed ".com" or ".net" moves into the chooser. When the chooser lacks the item,

@@ -16,6 +16,8 @@ import time
 
 # What the Qt packages bring along: the C and C++ runtimes.
 BROUGHT_ALONG = {"libc6", "libstdc++6", "libgcc-s1"}
+# Packages of data the programs read rather than link: the Public Suffix List.
+DATA_PACKAGES = {"publicsuffix"}
 CONTENTS = [
     "usr/bin/tarnlook", "usr/bin/tarnlook-cli", "usr/bin/tarnlook-print", "usr/bin/hivelode",
     "usr/share/tarnlook/domains42.tlr", "usr/share/tarnlook/services.txt", "usr/share/tarnlook/registrars2.tlx",
@@ -97,6 +99,7 @@ def check_fields(deb, tree, version, arch, failures):
     shipped = {name for _, _, files in os.walk(tree) for name in files}
     owners = library_owners(needed_libraries(tree) - shipped)
     needed = {package for package in owners.values() if package and package not in BROUGHT_ALONG}
+    needed |= DATA_PACKAGES
     if set(depends) != needed:
         failures.append(f"Depends names {sorted(depends)}, the programs need the packages {sorted(needed)}")
     for soname, package in sorted(owners.items()):

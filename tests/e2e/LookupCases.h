@@ -55,6 +55,18 @@ inline QByteArray ErrorText(const QByteArray &answer) {
 
 inline const QByteArray kNotRegistered = "The domain is not registered.";
 
+inline const QString kRegistryHost = QStringLiteral("whois.verisign-grs.com");
+
+// The box after a referral: the registry's answer, then the registrar's, each under
+// the line naming its server.
+inline QByteArray BothAnswers(const QString &registrar, const QString &registryFixture,
+                              const QByteArray &registrarAnswer) {
+    QByteArray box = "# " + kRegistryHost.toLatin1() + "\r\n\r\n" + ExpandLineFeeds(Fixture(registryFixture));
+    if (!box.endsWith('\n'))
+        box += "\r\n";
+    return box + "\r\n# " + registrar.toLatin1() + "\r\n\r\n" + registrarAnswer;
+}
+
 // Columns: name, chosen, serves, result (the box's bytes at the end), message.
 inline void AddCases() {
     QTest::addColumn<QString>("name");
@@ -69,25 +81,33 @@ inline void AddCases() {
         << ".com"
         << Serves{{kRegistry, "=google.com", "lookup/verisign-referral-google.com.txt"},
                   {kMarkmonitor, "google.com", "lookup/markmonitor-google.com.txt"}}
-        << ExpandLineFeeds(markmonitor) << QString();
+        << BothAnswers("whois.markmonitor.com", "lookup/verisign-referral-google.com.txt",
+                       ExpandLineFeeds(markmonitor))
+        << QString();
     QTest::newRow("referral to the registrar (LF answer)")
         << "rockcreekcc"
         << ".com"
         << Serves{{kRegistry, "=rockcreekcc.com", "lookup/verisign-referral-rockcreekcc.com.txt"},
                   {kTucows, "rockcreekcc.com", "lookup/markmonitor-google.com.txt"}}
-        << ExpandLineFeeds(markmonitor) << QString();
+        << BothAnswers("whois.tucows.com", "lookup/verisign-referral-rockcreekcc.com.txt",
+                       ExpandLineFeeds(markmonitor))
+        << QString();
     QTest::newRow("referral by an old-format Whois Server line")
         << "www.yoursrs.com"
         << ".net"
         << Serves{{kRegistry, "=yoursrs.com", "lookup/verisign-referral-yoursrs.com-2014.txt"},
                   {kYoursrs, "yoursrs.com", "lookup/markmonitor-google.com.txt"}}
-        << ExpandLineFeeds(markmonitor) << QString();
+        << BothAnswers("whois.yoursrs.com", "lookup/verisign-referral-yoursrs.com-2014.txt",
+                       ExpandLineFeeds(markmonitor))
+        << QString();
     QTest::newRow("referral line split over many small pieces")
         << "google.com"
         << ".com"
         << Serves{{kRegistry, "=google.com", "lookup/verisign-referral-google.com.txt", 7, 1},
                   {kMarkmonitor, "google.com", "lookup/markmonitor-google.com.txt", 50, 1}}
-        << ExpandLineFeeds(markmonitor) << QString();
+        << BothAnswers("whois.markmonitor.com", "lookup/verisign-referral-google.com.txt",
+                       ExpandLineFeeds(markmonitor))
+        << QString();
     QTest::newRow("registry: No match for")
         << "likexian-have-no-money-to-register"
         << ".com"
@@ -169,17 +189,21 @@ inline void AddCases() {
     QTest::newRow("trailing dot") << "x."
                                   << ".com" << Serves{{kRegistry, {}, {}}} << QByteArray()
                                   << invalid("it has an empty label");
-    // A name with more labels than its extension is asked whole, as the batch asks it.
-    QTest::newRow("subdomain of de asked whole")
+    // A host name is asked as the registrable domain the registry holds.
+    QTest::newRow("host name under de asked as its domain")
         << "mail.likexian-have-no-money-to-register.de"
         << ".com"
-        << Serves{{kDenic, "mail.likexian-have-no-money-to-register.de", "lookup/denic-available.txt"},
+        << Serves{{kDenic, "likexian-have-no-money-to-register.de", "lookup/denic-available.txt"},
                   {kRegistry, {}, {}}}
         << kNotRegistered << QString();
-    QTest::newRow("subdomain of com asked whole")
-        << "sub.u34jedzcq.com"
-        << ".net" << Serves{{kRegistry, "=sub.u34jedzcq.com", "lookup/verisign-nomatch-2014.txt"}}
-        << kNotRegistered << QString();
+    QTest::newRow("host name under com asked as its domain")
+        << "www.mail.google.com"
+        << ".net"
+        << Serves{{kRegistry, "=google.com", "lookup/verisign-referral-google.com.txt"},
+                  {kMarkmonitor, "google.com", "lookup/markmonitor-google.com.txt"}}
+        << BothAnswers("whois.markmonitor.com", "lookup/verisign-referral-google.com.txt",
+                       ExpandLineFeeds(markmonitor))
+        << QString();
     QTest::newRow("empty name") << "   "
                                 << ".com" << Serves{{kRegistry, {}, {}}} << QByteArray()
                                 << "You did not enter a domain to be searched.";

@@ -1,4 +1,5 @@
 #include "main/batch/SearchFile.h"
+#include "main/lookup/RegistrableName.h"
 #include "tests/support/BatchTestKit.h"
 #include "tests/support/FakeWhoisServer.h"
 
@@ -235,8 +236,9 @@ void TestBatchSearch::verdicts_data() {
                                       << "Invalid";
     QTest::newRow("at sign: no query") << "x.de@evil.test" << QByteArray() << ""
                                        << "Invalid";
-    // A subdomain is asked whole, as the single lookup asks it.
-    QTest::newRow("subdomain asked whole")
+    // A host name is asked as its registrable domain, as the single lookup asks it;
+    // the row shows what was asked.
+    QTest::newRow("host name asked as its domain")
         << "mail.taken.de" << FakeWhoisServer::ReadFixture("batch/denic-de-registered.txt") << "denic"
         << "No";
     QTest::newRow("longest extension") << "x.org.za" << QByteArray("No such domain.\r\n") << "orgza"
@@ -260,17 +262,19 @@ void TestBatchSearch::verdicts() {
     const QHash<QString, FakeWhoisServer *> byName{
         {"registry", &servers.registry}, {"denic", &servers.denic}, {"pt", &servers.pt}, {"za", &servers.za},
         {"coza", &servers.coza},         {"orgza", &servers.orgza}};
-    if (!server.isEmpty())
-        byName.value(server)->SetAnswer(name.toUtf8(), answer(reply));
     BatchKit kit(kTable);
+    const QString asked = NameToAsk(name, kit.table);
+    if (!server.isEmpty())
+        byName.value(server)->SetAnswer(asked.toUtf8(), answer(reply));
     kit.search.List().ImportRows(SearchFile::Parse(name.toUtf8()));
+    QCOMPARE(kit.Names(), QStringList{asked});
     QVERIFY(runSearch(kit));
     QTEST(kit.Results().value(0), "verdict");
     QVERIFY(kit.search.Model().Row(0).Searched());
     if (server.isEmpty())
         QCOMPARE(servers.TotalQueries(), 0);
     else
-        QCOMPARE(queries(*byName.value(server)), QStringList{name});
+        QCOMPARE(queries(*byName.value(server)), QStringList{asked});
     QCOMPARE(servers.TotalQueries(), server.isEmpty() ? 0 : 1);
     QCOMPARE(kit.LogTexts().last(), "Domain search completed.");
 }
@@ -288,8 +292,8 @@ void TestBatchSearch::renameThenSearchAgain() {
     servers.registry.SetAnswer("renamed.com",
                                answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt")));
     QVERIFY(kit.search.List().ListView1_AfterLabelEdit(2, QStringLiteral("Renamed.COM")));
-    // The old result stays until the row is searched again.
-    QCOMPARE(kit.Results().at(2), "No");
+    // The old result judged the old name: the row has none until it is searched again.
+    QCOMPARE(kit.Results().at(2), "");
     QVERIFY(runSearch(kit));
     QStringList asked = queries(servers.registry).mid(before);
     asked.sort();

@@ -77,6 +77,7 @@ private slots:
     void storedResultsAreNeverPrintedAsJudged_data();
     void storedResultsAreNeverPrintedAsJudged();
     void fullStopsOfOtherScriptsNameTheExtension();
+    void hostNamesAreAskedAsTheirDomain();
 
 private:
     QStringList base() const {
@@ -441,6 +442,29 @@ void TestCheckCli::fullStopsOfOtherScriptsNameTheExtension() {
     QCOMPARE(queries(*m_denic), (QStringList{"free.de", "taken.de"}));
     QCOMPARE(m_registry->ConnectionCount(), 0);
     QCOMPARE(run.out, ideographic + "\tYes\n" + fullwidth + "\tNo\n");
+}
+
+// The com registry and DENIC list registrable domains only: a host name or a "www."
+// name asked as typed would read free. Each is asked, and printed, as its domain,
+// whether typed or read from a search file (whose stale result is dropped).
+void TestCheckCli::hostNamesAreAskedAsTheirDomain() {
+    m_registry->SetAnswer("freeone.com", answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt")));
+    const QString file = m_dir->filePath(QStringLiteral("hosts.tl"));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write("mail.example.co.za\r\nYes\r\n");
+    in.close();
+    const Run run = runCli(base() << "--ext"
+                                  << ".com"
+                                  << "--in" << file << "www.google.com"
+                                  << "mail.taken.de"
+                                  << "WWW.FreeOne.com"
+                                  << "www.shopname");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, "example.co.za\tYes\ngoogle.com\tNo\ntaken.de\tNo\nfreeone.com\tYes\nshopname.com\tNo\n");
+    QCOMPARE(queries(*m_registry), (QStringList{"google.com", "freeone.com", "shopname.com"}));
+    QCOMPARE(queries(*m_denic), QStringList{"taken.de"});
+    QCOMPARE(queries(*m_coza), QStringList{"example.co.za"});
 }
 
 QTEST_GUILESS_MAIN(TestCheckCli)

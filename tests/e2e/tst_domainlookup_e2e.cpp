@@ -7,10 +7,13 @@
 #include "platform/ScriptedPrompter.h"
 #include "tests/e2e/LookupCases.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace lookupcases;
+
+Q_DECLARE_METATYPE(FakeWhoisServer::Answer)
 
 // The lookup engine with the shipped server names and port 43, inside the test's
 // network namespace, against fake servers replaying captured answers.
@@ -60,7 +63,10 @@ private slots:
     void lookups_data() { AddCases(); }
     void lookups();
     void referralLogLines();
-    void registrarClosingWithoutAnswer();
+    void registrarWithoutAnswer_data();
+    void registrarWithoutAnswer();
+    void bothAnswersAreKept();
+    void registryThatKeepsTheConnectionOpen();
     void serverThatNeverCloses();
     void serverThatDrips();
     void answerTooLarge();
@@ -109,17 +115,110 @@ void TestDomainLookupE2E::referralLogLines() {
                                                     "Closed the International TLD socket."}));
 }
 
-void TestDomainLookupE2E::registrarClosingWithoutAnswer() {
+// A registrar that gives no answer never costs the registry's: it stays shown, the
+// notice under the registrar's line says what its server did, and the verdict is the
+// registry's.
+void TestDomainLookupE2E::registrarWithoutAnswer_data() {
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<FakeWhoisServer::Answer>("reply");
+    QTest::addColumn<QByteArray>("partial"); // what of the registrar's answer came
+    QTest::addColumn<QString>("whatItDid");
+    QTest::newRow("closes without a byte") << true << FakeWhoisServer::Answer{QByteArray()} << QByteArray()
+                                           << "closed the connection without an answer";
+    QTest::newRow("silent after the connection") << true << FakeWhoisServer::Silent() << QByteArray()
+                                                 << "stayed silent after taking the connection";
+    QTest::newRow("refuses the connection") << false << FakeWhoisServer::Answer{} << QByteArray()
+                                            << "failed (Connection is forcefully rejected)";
+    QTest::newRow("resets after the start of its answer")
+        << true << FakeWhoisServer::ResetAfter("Domain Name: google.com\n")
+        << QByteArray("Domain Name: google.com\r\n") << "failed (The connection is reset by remote side)";
+}
+
+void TestDomainLookupE2E::registrarWithoutAnswer() {
+    QFETCH(bool, listening);
+    QFETCH(FakeWhoisServer::Answer, reply);
+    QFETCH(QByteArray, partial);
+    QFETCH(QString, whatItDid);
     QList<std::shared_ptr<FakeWhoisServer>> fakes;
-    QVERIFY(StartServers(
-        {{kRegistry, "=google.com", "lookup/verisign-referral-google.com.txt"}, {kMarkmonitor, {}, {}}},
-        fakes));
-    fakes.at(1)->SetDefaultAnswer({QByteArray()});
+    QVERIFY(StartServers({{kRegistry, "=google.com", "lookup/verisign-referral-google.com.txt"}}, fakes));
+    FakeWhoisServer registrar;
+    if (listening) {
+        QVERIFY(registrar.Listen(QHostAddress(kMarkmonitor), 43));
+        registrar.SetDefaultAnswer(reply);
+    }
+    Lookup lookup;
+    DomainLookup::Options options;
+    options.registrarSilenceMs = 300; // the silence limit stays at its full 60 s
+    lookup.engine.SetOptions(options);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(lookup.Run("google.com", ".com"));
+    QVERIFY(clock.elapsed() < 10000);
+
+    const QString notice = DomainLookup::RegistrarNotice("whois.markmonitor.com", whatItDid);
+    QCOMPARE(lookup.engine.State().result,
+             BothAnswers("whois.markmonitor.com", "lookup/verisign-referral-google.com.txt", partial) +
+                 notice.toLatin1() + "\r\n");
+    QVERIFY(lookup.prompter.Texts().isEmpty());
+    QCOMPARE(lookup.engine.Verdict().verdict, AnswerVerdict::Registered);
+    const QList<ServerAnswer> &answers = lookup.engine.Answers();
+    QCOMPARE(answers.size(), 2);
+    QCOMPARE(answers.at(0).server, kRegistryHost);
+    QCOMPARE(answers.at(0).answer, ExpandLineFeeds(Fixture("lookup/verisign-referral-google.com.txt")));
+    QCOMPARE(answers.at(0).failure, QString());
+    QCOMPARE(answers.at(1).server, QStringLiteral("whois.markmonitor.com"));
+    QCOMPARE(answers.at(1).answer, partial);
+    QCOMPARE(answers.at(1).failure, notice);
+    QCOMPARE(lookup.engine.FirstServerFailure(), notice);
+    QVERIFY(lookup.LogTexts().contains(notice));
+    QVERIFY(lookup.engine.State().boxesEnabled);
+    QVERIFY(!lookup.pointer.IsBusy());
+    if (listening)
+        QTRY_COMPARE(registrar.OpenConnections(), 0);
+}
+
+// The registry's whole answer is kept, also what follows its referral line, and the
+// registrar is asked only once the registry has ended.
+void TestDomainLookupE2E::bothAnswersAreKept() {
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kRegistry, "=google.com", "lookup/verisign-referral-google.com.txt", 64, 5},
+                          {kMarkmonitor, "google.com", "lookup/markmonitor-google.com.txt"}},
+                         fakes));
     Lookup lookup;
     QVERIFY(lookup.Run("google.com", ".com"));
-    QCOMPARE(fakes.at(1)->Queries(), QList<QByteArray>{"google.com"});
-    QCOMPARE(lookup.engine.State().result, QByteArray());
+    const QByteArray registry = ExpandLineFeeds(Fixture("lookup/verisign-referral-google.com.txt"));
+    const QByteArray registrar = ExpandLineFeeds(Fixture("lookup/markmonitor-google.com.txt"));
+    QCOMPARE(lookup.engine.State().result,
+             BothAnswers("whois.markmonitor.com", "lookup/verisign-referral-google.com.txt", registrar));
+    QVERIFY(lookup.engine.State().result.contains(registry.right(200)));
+    QCOMPARE(lookup.engine.Answers().size(), 2);
+    QCOMPARE(lookup.engine.Answers().at(0).answer, registry);
+    QCOMPARE(lookup.engine.Answers().at(1).answer, registrar);
+    QCOMPARE(lookup.engine.FirstServerFailure(), QString());
+    QCOMPARE(lookup.engine.Verdict().verdict, AnswerVerdict::Registered);
+}
+
+// A registry that names the registrar but never closes: once it falls silent its
+// answer is taken as it stands and the registrar is asked.
+void TestDomainLookupE2E::registryThatKeepsTheConnectionOpen() {
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kRegistry, {}, {}},
+                          {kMarkmonitor, "google.com", "lookup/markmonitor-google.com.txt"}},
+                         fakes));
+    FakeWhoisServer::Answer open{Fixture("lookup/verisign-referral-google.com.txt")};
+    open.closeAfter = false;
+    fakes.at(0)->SetDefaultAnswer(open);
+    Lookup lookup;
+    DomainLookup::Options options;
+    options.idleTimeoutMs = 300;
+    lookup.engine.SetOptions(options);
+    QVERIFY(lookup.Run("google.com", ".com"));
     QVERIFY(lookup.prompter.Texts().isEmpty());
+    QCOMPARE(lookup.engine.State().result,
+             BothAnswers("whois.markmonitor.com", "lookup/verisign-referral-google.com.txt",
+                         ExpandLineFeeds(Fixture("lookup/markmonitor-google.com.txt"))));
+    QCOMPARE(lookup.engine.Verdict().verdict, AnswerVerdict::Registered);
+    QTRY_COMPARE(fakes.at(0)->OpenConnections(), 0);
 }
 
 void TestDomainLookupE2E::serverThatNeverCloses() {
@@ -252,7 +351,9 @@ void TestDomainLookupE2E::rejectedSearchLeavesTheRunningLookup() {
     QVERIFY(lookup.engine.LookupInProgress());
 
     QVERIFY(ended.wait(5000));
-    QCOMPARE(lookup.engine.State().result, ExpandLineFeeds(Fixture("lookup/markmonitor-google.com.txt")));
+    QCOMPARE(lookup.engine.State().result,
+             BothAnswers("whois.markmonitor.com", "lookup/verisign-referral-google.com.txt",
+                         ExpandLineFeeds(Fixture("lookup/markmonitor-google.com.txt"))));
     QVERIFY(lookup.engine.State().boxesEnabled);
     QVERIFY(!lookup.pointer.IsBusy());
 }

@@ -43,6 +43,9 @@ const QByteArray kTable = "#5\r\n"
 const QByteArray kMunichRegistry = "   Domain Name: XN--MNCHEN-3YA.COM\n"
                                    "   Registrar WHOIS Server: whois.registrar.test\n";
 const QByteArray kMunichRegistrar = "Domain Name: xn--mnchen-3ya.com\nRegistrant: Example\n";
+// What whois prints: the registry's answer, then the registrar's, each under its server.
+const QByteArray kMunichBoth = "# whois.verisign-grs.com\n\n" + kMunichRegistry + "\n# whois.registrar.test\n\n" +
+                               kMunichRegistrar;
 
 FakeWhoisServer::Answer answer(const QByteArray &text) {
     FakeWhoisServer::Answer a;
@@ -154,7 +157,7 @@ void TestIntlCli::whoisSendsAsciiFormsThroughReferral() {
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(m_registry->Received(), QList<QByteArray>{"=xn--mnchen-3ya.com\r\n"});
     QCOMPARE(m_registrar->Received(), QList<QByteArray>{"xn--mnchen-3ya.com\r\n"});
-    QCOMPARE(run.out, kMunichRegistrar);
+    QCOMPARE(run.out, kMunichBoth);
     QVERIFY(logLines(run).contains(
         QStringLiteral("International name MÜNCHEN.com is asked as xn--mnchen-3ya.com.")));
 
@@ -258,7 +261,7 @@ void TestIntlCli::whoisJson() {
     QCOMPARE(object.value("ascii").toString(), QStringLiteral("xn--mnchen-3ya.com"));
     QCOMPARE(object.value("servers").toArray(),
              QJsonArray({"whois.verisign-grs.com", "whois.registrar.test"}));
-    QCOMPARE(object.value("answer").toString(), QString::fromUtf8(kMunichRegistrar));
+    QCOMPARE(object.value("answer").toString(), QString::fromUtf8(kMunichBoth));
     QCOMPARE(object.value("verdict").toString(), QStringLiteral("registered"));
     QVERIFY(object.value("error").isNull());
 

@@ -549,6 +549,11 @@ void TestRdapE2e::comAndNetOverRdap() {
     QCOMPARE(lookup.State().result, DomainLookup::NotRegisteredText().toLatin1());
     QCOMPARE(lookup.Verdict().Text(), "not registered");
     QCOMPARE(lookup.Verdict().WayText(), "RDAP");
+    // The service asked is the lookup's one answer.
+    QCOMPARE(lookup.Answers().size(), 1);
+    QCOMPARE(lookup.Answers().at(0).server, servers.RegistryRdapBase("com"));
+    QCOMPARE(lookup.Answers().at(0).answer, DomainLookup::NotRegisteredText().toLatin1());
+    QCOMPARE(lookup.FirstServerFailure(), QString());
 
     QVERIFY(m_verisign->WaitForRequests(before + 7));
     QStringList asked;

@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +65,8 @@ private slots:
     void answersWithoutVerdict_data();
     void answersWithoutVerdict();
     void deadlineStopsASilentServer();
+    void jsonAnswersPerServer_data();
+    void jsonAnswersPerServer();
     void floodingServerStaysBounded();
     void badTimeouts_data();
     void badTimeouts();
@@ -121,7 +126,8 @@ void TestWhoisCli::logLines() {
         QVERIFY2(stamp.match(lines.at(i)).hasMatch(), qPrintable(lines.at(i)));
         QCOMPARE(lines.at(i).section('\t', 1), texts.at(i));
     }
-    QCOMPARE(run.out, expectedOut(ExpandLineFeeds(Fixture("lookup/markmonitor-google.com.txt"))));
+    QCOMPARE(run.out, expectedOut(BothAnswers("whois.markmonitor.com", "lookup/verisign-referral-google.com.txt",
+                                              ExpandLineFeeds(Fixture("lookup/markmonitor-google.com.txt")))));
 }
 
 void TestWhoisCli::dataFolderDefaultsToTheProgramsOwn() {
@@ -292,6 +298,65 @@ void TestWhoisCli::deadlineStopsASilentServer() {
     QCOMPARE(run.err, QByteArray("The lookup had not ended after 0.5 s and was stopped.\n"));
     QCOMPARE(run.out, QByteArray());
     QVERIFY(clock.elapsed() < 20000);
+}
+
+// --json gives each server asked its own entry; a registrar that gave no answer
+// leaves the registry's verdict, sets the error and ends the command with status 1.
+void TestWhoisCli::jsonAnswersPerServer_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("registrarAnswers");
+    QTest::newRow("both answer") << "google.com" << true;
+    QTest::newRow("registrar closes without a byte") << "google.com" << false;
+    QTest::newRow("host name asked as its domain") << "www.mail.google.com" << true;
+}
+
+void TestWhoisCli::jsonAnswersPerServer() {
+    QFETCH(QString, name);
+    QFETCH(bool, registrarAnswers);
+    QList<std::shared_ptr<FakeWhoisServer>> fakes;
+    QVERIFY(StartServers({{kRegistry, "=google.com", "lookup/verisign-referral-google.com.txt"}}, fakes));
+    FakeWhoisServer registrar;
+    QVERIFY(registrar.Listen(QHostAddress(kMarkmonitor), 43));
+    registrar.SetDefaultAnswer({registrarAnswers ? Fixture("lookup/markmonitor-google.com.txt") : QByteArray()});
+
+    const Run run = runCli({"whois", "--json", "--data-dir", m_data.path(), name});
+    QJsonParseError parseError;
+    const QJsonObject json = QJsonDocument::fromJson(run.out, &parseError).object();
+    QCOMPARE(parseError.error, QJsonParseError::NoError);
+    QCOMPARE(json.value("name").toString(), name);
+    QCOMPARE(json.value("ascii").toString(), QStringLiteral("google.com"));
+    QCOMPARE(json.value("servers").toArray(), (QJsonArray{"whois.verisign-grs.com", "whois.markmonitor.com"}));
+    QCOMPARE(json.value("verdict").toString(), QStringLiteral("registered"));
+    QCOMPARE(registrar.Queries(), QList<QByteArray>{"google.com"});
+
+    const QJsonArray answers = json.value("answers").toArray();
+    QCOMPARE(answers.size(), 2);
+    const QJsonObject registry = answers.at(0).toObject();
+    QCOMPARE(registry.value("server").toString(), QStringLiteral("whois.verisign-grs.com"));
+    QCOMPARE(registry.value("answer").toString().toUtf8(),
+             expectedOut(ExpandLineFeeds(Fixture("lookup/verisign-referral-google.com.txt"))));
+    QVERIFY(registry.value("error").isNull());
+    const QJsonObject second = answers.at(1).toObject();
+    QCOMPARE(second.value("server").toString(), QStringLiteral("whois.markmonitor.com"));
+    // The whole answer holds both, the registry's first.
+    const QString answer = json.value("answer").toString();
+    QVERIFY(answer.startsWith(QStringLiteral("# whois.verisign-grs.com\n\n")));
+    QVERIFY(answer.contains(QStringLiteral("\n# whois.markmonitor.com\n\n")));
+    if (registrarAnswers) {
+        QCOMPARE(second.value("answer").toString().toUtf8(),
+                 expectedOut(ExpandLineFeeds(Fixture("lookup/markmonitor-google.com.txt"))));
+        QVERIFY(second.value("error").isNull());
+        QVERIFY(json.value("error").isNull());
+        QCOMPARE(run.status, 0);
+    } else {
+        const QString notice = QStringLiteral("The registrar's server whois.markmonitor.com closed the connection "
+                                              "without an answer. The registry's answer above stands.");
+        QCOMPARE(second.value("answer").toString(), QString());
+        QCOMPARE(second.value("error").toString(), notice);
+        QCOMPARE(json.value("error").toString(), notice);
+        QVERIFY(answer.endsWith(notice + "\n"));
+        QCOMPARE(run.status, 1);
+    }
 }
 
 void TestWhoisCli::badTimeouts_data() {

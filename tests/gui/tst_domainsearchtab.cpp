@@ -144,8 +144,16 @@ void TestDomainSearchTab::addTable_data() {
                                                     "example.co.uk", "example.org", "example.pt"};
     QTest::newRow("typed extension kept") << "Example.ORG" << 1 << true << QStringList{"example.org"};
     QTest::newRow("choice ignored when typed") << "Example.ORG" << 0 << true << QStringList{"example.org"};
+    // What the registry holds is asked: not "www.", not the labels below the domain.
+    QTest::newRow("www. typed takes the choice") << "www.example" << 1 << true
+                                                 << QStringList{"example.com", "example.net"};
+    QTest::newRow("www. before a full name") << "WWW.Example.de" << 1 << true << QStringList{"example.de"};
+    QTest::newRow("host name asked as its domain")
+        << "mail.google.com" << 1 << true << QStringList{"google.com"};
+    QTest::newRow("host name under co.uk") << "a.b.example.co.uk" << 1 << true << QStringList{"example.co.uk"};
+    // Check1 cleared appends; "example.org.com" is a host name under org.com.
     QTest::newRow("Check1 cleared appends")
-        << "Example.ORG" << 1 << false << QStringList{"example.org.com", "example.org.net"};
+        << "Example.ORG" << 1 << false << QStringList{"org.com", "org.net"};
     QTest::newRow("empty last label appends")
         << "example." << 1 << true << QStringList{"example..com", "example..net"};
     QTest::newRow("three extensions")
@@ -222,16 +230,28 @@ void TestDomainSearchTab::historyKeepsTwenty() {
 void TestDomainSearchTab::renameRules_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("available"); // a new name has no result until it is searched
     QTest::newRow("blanks refused") << "   "
-                                    << "old.com";
+                                    << "old.com"
+                                    << "No";
     QTest::newRow("no dot refused") << "example"
-                                    << "old.com";
-    QTest::newRow("lower case, trimmed") << "  My.Example.COM  "
-                                         << "my.example.com";
+                                    << "old.com"
+                                    << "No";
+    QTest::newRow("lower case, trimmed") << "  My-Example.COM  "
+                                         << "my-example.com"
+                                         << "";
+    QTest::newRow("host name asked as its domain") << "  Mail.Example.COM  "
+                                                   << "example.com"
+                                                   << "";
+    QTest::newRow("same name keeps its result") << "OLD.com"
+                                                << "old.com"
+                                                << "No";
     QTest::newRow("cut to 63") << QString(60, QLatin1Char('a')) + ".example.com"
-                               << QString(60, QLatin1Char('a')) + ".ex";
+                               << QString(60, QLatin1Char('a')) + ".ex"
+                               << "";
     QTest::newRow("cut leaving no dot refused") << QString(70, QLatin1Char('b')) + ".com"
-                                                << "old.com";
+                                                << "old.com"
+                                                << "No";
 }
 
 void TestDomainSearchTab::renameRules() {
@@ -248,8 +268,10 @@ void TestDomainSearchTab::renameRules() {
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(!t.editing());
     QCOMPARE(t.kit.search.Model().Row(1).text, name);
-    // A rename keeps the old result shown until the row is searched again.
-    QCOMPARE(t.kit.search.Model().Row(1).available, "No");
+    // The result judged the old name: a renamed row shows none, and neither button acts
+    // on it.
+    QTEST(t.kit.search.Model().Row(1).available, "available");
+    QCOMPARE(t.Command2->isEnabled(), !t.kit.search.Model().Row(1).available.isEmpty());
     QVERIFY(t.kit.errors.calls.isEmpty());
 }
 
@@ -271,10 +293,10 @@ void TestDomainSearchTab::renameGesture() {
     QVERIFY(!t.editing());
     t.click(1);
     QVERIFY(t.editing());
-    t.editor()->setText(QStringLiteral("B.Example.com"));
+    t.editor()->setText(QStringLiteral("B-Example.com"));
     QTest::keyClick(t.editor(), Qt::Key_Return);
     QTRY_VERIFY(!t.editing());
-    QCOMPARE(t.kit.Names(), (QStringList{"a.com", "b.example.com", "c.com"}));
+    QCOMPARE(t.kit.Names(), (QStringList{"a.com", "b-example.com", "c.com"}));
 
     // Losing the focus disarms.
     t.click(2);
@@ -507,13 +529,13 @@ void TestDomainSearchTab::command2FailuresGoToTheErrorHandler() {
     QCOMPARE(t.kit.errors.calls.at(0).error.number, 5);
     QCOMPARE(t.kit.errors.calls.at(0).extraInfo, QString());
 
-    // "Wh&ois..." stays enabled after its row was deleted; with nothing selected the
-    // list's Tag is empty, which has no last label either.
+    // With its row deleted nothing is selected: "Wh&ois..." follows and is disabled;
+    // pressed all the same, the empty selection has no last label either.
     t.click(1);
     QCOMPARE(t.Command2->text(), "Wh&ois...");
     QTest::keyClick(t.ListView1, Qt::Key_Delete);
-    QVERIFY(t.Command2->isEnabled());
-    QTest::mouseClick(t.Command2, Qt::LeftButton);
+    QVERIFY(!t.Command2->isEnabled());
+    t.kit.search.Site().Command2_Click();
     QCOMPARE(t.kit.errors.calls.size(), 2);
     QCOMPARE(t.kit.errors.calls.at(1).procName, "Command2_Click()");
     QCOMPARE(t.kit.errors.calls.at(1).error.number, 5);

@@ -128,12 +128,12 @@ private slots:
     void rdapJsonOnRequest();
     void boxesWhileLookingUp_data();
     void boxesWhileLookingUp();
-    void upperCaseWwwIsKept();
+    void upperCaseWwwIsDropped();
     void invalidNamesAreNeverSent_data();
     void invalidNamesAreNeverSent();
-    void subdomainsAreAskedWhole_data();
-    void subdomainsAreAskedWhole();
-    void referralShowsTheRegistrarsAnswer();
+    void hostNamesAreAskedAsTheirDomain_data();
+    void hostNamesAreAskedAsTheirDomain();
+    void referralShowsBothAnswers();
     void largeAnswerIsShownCut_data();
     void largeAnswerIsShownCut();
     void shownPartEndsOnWholeCharacters_data();
@@ -214,17 +214,17 @@ void TestWhoisLookupTab::boxesWhileLookingUp() {
     QVERIFY(tab.prompter.Messages().isEmpty());
 }
 
-void TestWhoisLookupTab::upperCaseWwwIsKept() {
+void TestWhoisLookupTab::upperCaseWwwIsDropped() {
     Tab tab;
     QVERIFY(tab.Listen());
-    tab.server.SetDefaultAnswer(quick("No match for \"WWW.EXAMPLE.COM\".\r\n"));
+    tab.server.SetDefaultAnswer(quick("No match for \"EXAMPLE.COM\".\r\n"));
     tab.Type("WWW.example.com", ".net");
     tab.cmdSearch->click();
-    // Not stripped: the name is asked whole, under its last label.
+    // "www." in any letter case names no domain of its own.
     QTRY_VERIFY(!tab.Running());
-    QCOMPARE(tab.server.Queries(), QList<QByteArray>{"=WWW.example.com"});
-    QCOMPARE(tab.txtIn->currentText(), QStringLiteral("WWW.example.com"));
-    QCOMPARE(tab.Combo2->currentText(), QStringLiteral(".net"));
+    QCOMPARE(tab.server.Queries(), QList<QByteArray>{"=example.com"});
+    QCOMPARE(tab.txtIn->currentText(), QStringLiteral("example"));
+    QCOMPARE(tab.Combo2->currentText(), QStringLiteral(".com"));
     QCOMPARE(tab.txtResult->toPlainText(), QStringLiteral("The domain is not registered."));
     QVERIFY(tab.prompter.Messages().isEmpty());
 }
@@ -290,23 +290,30 @@ void TestWhoisLookupTab::invalidNamesAreNeverSent() {
     QCOMPARE(tab.server.ConnectionCount(), 0);
 }
 
-// More labels than the extension: the name is asked whole and stays whole in the box.
-void TestWhoisLookupTab::subdomainsAreAskedWhole_data() {
+// More labels than the registrable domain: the registry holds the domain, not the
+// host name, so the domain is asked and the boxes show it.
+void TestWhoisLookupTab::hostNamesAreAskedAsTheirDomain_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QByteArray>("query");
-    QTest::newRow("under co.uk") << "sub.example.co.uk"
-                                 << ".com" << QByteArray("sub.example.co.uk");
+    QTest::addColumn<QString>("boxAfter");
+    QTest::addColumn<QString>("chosenAfter");
+    QTest::newRow("under co.uk") << "a.b.example.co.uk"
+                                 << ".com" << QByteArray("example.co.uk") << "example" << ".co.uk";
     QTest::newRow("under de") << "mail.example.de"
-                              << ".net" << QByteArray("mail.example.de");
-    QTest::newRow("under com") << "sub.example.com"
-                               << ".de" << QByteArray("=sub.example.com");
+                              << ".net" << QByteArray("example.de") << "example" << ".de";
+    QTest::newRow("under com") << "mail.google.com"
+                               << ".de" << QByteArray("=google.com") << "google" << ".com";
+    QTest::newRow("www. and a host label") << "www.mail.example.net"
+                                           << ".com" << QByteArray("=example.net") << "example" << ".net";
 }
 
-void TestWhoisLookupTab::subdomainsAreAskedWhole() {
+void TestWhoisLookupTab::hostNamesAreAskedAsTheirDomain() {
     QFETCH(QString, typed);
     QFETCH(QString, chosen);
     QFETCH(QByteArray, query);
+    QFETCH(QString, boxAfter);
+    QFETCH(QString, chosenAfter);
     Tab tab;
     QVERIFY(tab.Listen());
     tab.server.SetDefaultAnswer(quick("No match for \"X\".\nStatus: free\n"));
@@ -314,15 +321,15 @@ void TestWhoisLookupTab::subdomainsAreAskedWhole() {
     tab.cmdSearch->click();
     QTRY_VERIFY(!tab.Running());
     QCOMPARE(tab.server.Queries(), QList<QByteArray>{query});
-    QCOMPARE(tab.txtIn->currentText(), typed);
-    QCOMPARE(tab.Combo2->currentText(), chosen);
+    QCOMPARE(tab.txtIn->currentText(), boxAfter);
+    QCOMPARE(tab.Combo2->currentText(), chosenAfter);
     QCOMPARE(tab.txtResult->toPlainText(), QStringLiteral("The domain is not registered."));
     QVERIFY(tab.prompter.Messages().isEmpty());
-    // The history holds the name asked, not the box followed by an unused chooser item.
-    QCOMPARE(tab.History(), QStringList{typed});
+    // The history holds the name asked.
+    QCOMPARE(tab.History(), QStringList{boxAfter + chosenAfter});
 }
 
-void TestWhoisLookupTab::referralShowsTheRegistrarsAnswer() {
+void TestWhoisLookupTab::referralShowsBothAnswers() {
     Tab tab;
     QVERIFY(tab.Listen());
     tab.server.SetAnswer("=example.com",
@@ -333,7 +340,10 @@ void TestWhoisLookupTab::referralShowsTheRegistrarsAnswer() {
     tab.cmdSearch->click();
     QTRY_VERIFY(!tab.Running());
     QCOMPARE(tab.server.Queries(), (QList<QByteArray>{"=example.com", "example.com"}));
-    QCOMPARE(tab.txtResult->toPlainText(), QStringLiteral("Domain Name: example.com\nRegistrant: Example\n"));
+    // The registry's answer, then the registrar's, each under the line naming its server.
+    QCOMPARE(tab.txtResult->toPlainText(),
+             QStringLiteral("# 127.0.0.1\n\n   Domain Name: EXAMPLE.COM\n   Registrar WHOIS Server: 127.0.0.1\n"
+                            "   Status: ok\n\n# 127.0.0.1\n\nDomain Name: example.com\nRegistrant: Example\n"));
     QCOMPARE(tab.log.Lines().size(), 5);
 }
 
@@ -586,8 +596,8 @@ void TestWhoisLookupTab::largeAnswerIsShownCut() {
     QFETCH(QByteArray, answer);
     Tab tab;
     QVERIFY(tab.Listen());
-    tab.server.SetAnswer("=example.com", quick("   Domain Name: EXAMPLE.COM\r\n   Registrar WHOIS Server: "
-                                               "127.0.0.1\r\n"));
+    const QByteArray registry = "   Domain Name: EXAMPLE.COM\r\n   Registrar WHOIS Server: 127.0.0.1\r\n";
+    tab.server.SetAnswer("=example.com", quick(registry));
     FakeWhoisServer::Answer large{answer};
     large.pieceSize = 64 * 1024;
     tab.server.SetAnswer("example.com", large);
@@ -599,7 +609,9 @@ void TestWhoisLookupTab::largeAnswerIsShownCut() {
     qInfo("longest event-loop stall while %lld bytes arrived and were shown: %.1f ms",
           qlonglong(answer.size()), meter.LongestMs());
 
-    const QByteArray box = ExpandLineFeeds(answer);
+    // The registry's answer first, then the registrar's, each under its server's line.
+    const QByteArray box = DomainLookup::AnswerHeading("127.0.0.1") + ExpandLineFeeds(registry) + "\r\n" +
+                           DomainLookup::AnswerHeading("127.0.0.1") + ExpandLineFeeds(answer);
     QVERIFY(tab.prompter.Messages().isEmpty());
     QCOMPARE(tab.engine->State().result, box); // the lookup keeps the whole answer
     const QByteArray shownBytes = ResultBoxShownBytes(box);

@@ -1,6 +1,7 @@
 #include "main/batch/DomainNames.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/lookup/LookupInput.h"
+#include "main/lookup/RegistrableName.h"
 
 #include <QTest>
 
@@ -41,6 +42,8 @@ private slots:
     void chooserWithoutTheItemKeepsTheName();
     void namesWithMoreLabels_data();
     void namesWithMoreLabels();
+    void nameToAsk_data();
+    void nameToAsk();
 
 private:
     ExtensionTable m_table;
@@ -131,8 +134,8 @@ void TestLookupInput::registryExtension_data() {
     QTest::newRow("www stripped first") << "www.example.com"
                                         << ".de" << true << "example"
                                         << ".com";
-    QTest::newRow("WWW is not stripped") << "WWW.example.com"
-                                         << ".com" << false << "WWW.example.com"
+    QTest::newRow("WWW is stripped too") << "WWW.example.com"
+                                         << ".net" << true << "example"
                                          << ".com";
     // Letter case does not matter, as in the batch search and every command.
     QTest::newRow("upper-case COM is the registry's too") << "example.COM"
@@ -146,7 +149,7 @@ void TestLookupInput::registryExtension_data() {
 void TestLookupInput::registryExtension() {
     QFETCH(QString, text);
     QFETCH(QString, chosen);
-    LookupBoxes boxes = boxesFor(m_table, WithoutLeadingWww(text), chosen);
+    LookupBoxes boxes = boxesFor(m_table, NameToAsk(text, m_table), chosen);
     const QString typed = TypedExtension(boxes.name, boxes.Chosen());
     QTEST(IsRegistryLabel(typed), "registry");
     if (IsRegistryLabel(typed))
@@ -264,9 +267,8 @@ void TestLookupInput::chooserWithoutTheItemKeepsTheName() {
     QCOMPARE(boxes.FullName(), "example.com");
 }
 
-// A name with more labels than its extension is asked whole, under the extension at
-// its end, as the batch search asks it: the box keeps every label, so the full name
-// (the box alone while it holds a ".") is what was typed.
+// A name with more labels than its registrable domain is asked as that domain, which
+// then takes the boxes' usual path: its extension moves into the chooser.
 void TestLookupInput::namesWithMoreLabels_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("chosen");
@@ -274,80 +276,81 @@ void TestLookupInput::namesWithMoreLabels_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("chosenAfter");
     QTest::addColumn<QString>("full");
-    QTest::newRow("subdomain of co.uk") << "sub.example.co.uk"
-                                        << ".com"
-                                        << "co.uk"
-                                        << "sub.example.co.uk"
-                                        << ".com"
-                                        << "sub.example.co.uk";
+    QTest::newRow("host name under co.uk") << "sub.example.co.uk"
+                                           << ".com"
+                                           << "co.uk"
+                                           << "example"
+                                           << ".co.uk"
+                                           << "example.co.uk";
     QTest::newRow("co.uk itself still moves") << "example.co.uk"
                                               << ".com"
                                               << "co.uk"
                                               << "example"
                                               << ".co.uk"
                                               << "example.co.uk";
-    QTest::newRow("subdomain of de") << "mail.example.de"
-                                     << ".com"
-                                     << "de"
-                                     << "mail.example.de"
-                                     << ".com"
-                                     << "mail.example.de";
+    QTest::newRow("host name under de") << "mail.example.de"
+                                        << ".com"
+                                        << "de"
+                                        << "example"
+                                        << ".de"
+                                        << "example.de";
     QTest::newRow("letter case kept") << "MAIL.EXAMPLE.DE"
                                       << ".com"
                                       << "DE"
-                                      << "MAIL.EXAMPLE.DE"
-                                      << ".com"
-                                      << "MAIL.EXAMPLE.DE";
-    QTest::newRow("subdomain of com") << "sub.example.com"
-                                      << ".net"
-                                      << "registry"
-                                      << "sub.example.com"
-                                      << ".net"
-                                      << "sub.example.com";
-    QTest::newRow("subdomain of net") << "a.b.example.net"
-                                      << ".com"
-                                      << "registry"
-                                      << "a.b.example.net"
-                                      << ".com"
-                                      << "a.b.example.net";
-    QTest::newRow("subdomain of org.za") << "a.b.example.org.za"
+                                      << "EXAMPLE"
+                                      << ".de"
+                                      << "EXAMPLE.de";
+    QTest::newRow("host name under com") << "sub.example.com"
+                                         << ".net"
+                                         << "registry"
+                                         << "example"
                                          << ".com"
-                                         << "org.za"
-                                         << "a.b.example.org.za"
+                                         << "example.com";
+    QTest::newRow("host name under net") << "a.b.example.net"
                                          << ".com"
-                                         << "a.b.example.org.za";
-    QTest::newRow("www stripped, then a subdomain") << "www.sub.example.de"
-                                                    << ".com"
-                                                    << "de"
-                                                    << "sub.example.de"
-                                                    << ".com"
-                                                    << "sub.example.de";
+                                         << "registry"
+                                         << "example"
+                                         << ".net"
+                                         << "example.net";
+    QTest::newRow("host name under org.za") << "a.b.example.org.za"
+                                            << ".com"
+                                            << "org.za"
+                                            << "example"
+                                            << ".org.za"
+                                            << "example.org.za";
+    QTest::newRow("www stripped, then a host label") << "www.sub.example.de"
+                                                     << ".com"
+                                                     << "de"
+                                                     << "example"
+                                                     << ".de"
+                                                     << "example.de";
     // uk's first match is co.uk, as for example.uk.
-    QTest::newRow("subdomain of uk") << "sub.example.uk"
-                                     << ".com"
-                                     << "co.uk"
-                                     << "sub.example.uk"
-                                     << ".com"
-                                     << "sub.example.uk";
+    QTest::newRow("host name under uk") << "sub.example.uk"
+                                        << ".com"
+                                        << "co.uk"
+                                        << "example.uk"
+                                        << ".com"
+                                        << "example.uk";
     QTest::newRow("unknown extension at the end") << "mail.example.zz"
                                                   << ".com"
                                                   << ""
-                                                  << "mail.example.zz"
+                                                  << "example.zz"
                                                   << ".com"
-                                                  << "mail.example.zz";
-    QTest::newRow("no join for a subdomain") << "a.b.co"
-                                             << ".uk"
-                                             << ""
-                                             << "a.b.co"
-                                             << ".uk"
-                                             << "a.b.co";
+                                                  << "example.zz";
+    // What is left ("b.co") joins the chooser's ".uk" as any two-label name does.
+    QTest::newRow("host name under co") << "a.b.co"
+                                        << ".uk"
+                                        << "co.uk"
+                                        << "b"
+                                        << ".co.uk"
+                                        << "b.co.uk";
 }
 
 void TestLookupInput::namesWithMoreLabels() {
     QFETCH(QString, text);
     QFETCH(QString, chosen);
     QFETCH(QString, key);
-    LookupBoxes boxes = boxesFor(m_table, WithoutLeadingWww(text), chosen);
+    LookupBoxes boxes = boxesFor(m_table, NameToAsk(text, m_table), chosen);
     const QString typed = LookupExtension(boxes.name, boxes.Chosen(), m_table);
     if (IsRegistryLabel(typed)) {
         QCOMPARE(QStringLiteral("registry"), key);
@@ -358,6 +361,72 @@ void TestLookupInput::namesWithMoreLabels() {
     QTEST(boxes.name, "name");
     QTEST(boxes.Chosen(), "chosenAfter");
     QTEST(boxes.FullName(), "full");
+}
+
+// The one rule every path shapes a name by: asked as the registry holds it.
+void TestLookupInput::nameToAsk_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("asked");
+    QTest::newRow("www. dropped") << "www.google.com"
+                                  << "google.com";
+    QTest::newRow("WWW. in capitals, case kept") << "WWW.Example.COM"
+                                                 << "Example.COM";
+    QTest::newRow("www. before a name without extension") << "www.example"
+                                                          << "example";
+    QTest::newRow("host name under com") << "mail.google.com"
+                                         << "google.com";
+    QTest::newRow("deep host name under net") << "a.b.c.example.net"
+                                              << "example.net";
+    QTest::newRow("www. and a host label") << "www.mail.google.com"
+                                           << "google.com";
+    QTest::newRow("under co.uk") << "a.b.example.co.uk"
+                                 << "example.co.uk";
+    QTest::newRow("under the table's own second level") << "a.b.shop.priv.de"
+                                                        << "shop.priv.de";
+    QTest::newRow("the table's own second level alone") << "priv.de"
+                                                        << "priv.de";
+    QTest::newRow("second level the list does not hold") << "a.example.org.com"
+                                                          << "org.com";
+    QTest::newRow("already registrable") << "example.co.uk"
+                                         << "example.co.uk";
+    QTest::newRow("already registrable, com") << "google.com"
+                                              << "google.com";
+    QTest::newRow("bare extension") << "com"
+                                    << "com";
+    QTest::newRow("bare second level") << "co.uk"
+                                       << "co.uk";
+    QTest::newRow("www. before an extension stays") << "www.com"
+                                                    << "www.com";
+    QTest::newRow("www. before a second level stays") << "www.co.uk"
+                                                      << "www.co.uk";
+    QTest::newRow("international name") << "mail.bücher.de"
+                                        << "bücher.de";
+    QTest::newRow("international extension") << "www.пример.рф"
+                                             << "пример.рф";
+    QTest::newRow("international extension, ASCII form") << "mail.xn--e1afmkfd.xn--p1ai"
+                                                         << "xn--e1afmkfd.xn--p1ai";
+    QTest::newRow("ideographic full stops") << "mail。example。de"
+                                            << "example.de";
+    QTest::newRow("unknown extension: one label below it") << "a.b.example.zz"
+                                                           << "example.zz";
+    QTest::newRow("wildcard rule: one label more") << "a.b.foo.ck"
+                                                   << "b.foo.ck";
+    QTest::newRow("empty label: left for the name check") << "a..example.com"
+                                                          << "a..example.com";
+    QTest::newRow("trailing dot: left for the name check") << "mail.example.com."
+                                                           << "mail.example.com.";
+    QTest::newRow("single label") << "example"
+                                  << "example";
+}
+
+void TestLookupInput::nameToAsk() {
+    QFETCH(QString, typed);
+    ExtensionTable table;
+    QVERIFY(table.LoadText(kTable + "priv.de\twhois.priv.test\tfree\thttps://reg.test/?%{DOMAIN}\r\n")
+                .problems.isEmpty());
+    QTEST(NameToAsk(typed, table), "asked");
+    // Shaping twice changes nothing more.
+    QTEST(NameToAsk(NameToAsk(typed, table), table), "asked");
 }
 
 QTEST_GUILESS_MAIN(TestLookupInput)

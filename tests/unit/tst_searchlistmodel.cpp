@@ -138,8 +138,8 @@ void TestSearchListModel::renameMovesOnlyWhenSortedByName() {
     QCOMPARE(renamed.row(), 3);
     QCOMPARE(model.SetText(3, QStringLiteral("abc.com"), false), 0);
     QCOMPARE(names(model), (QStringList{"abc.com", "Alpha.com", "bravo.com", "charlie.com"}));
-    // The rename keeps the row's results, tag and add index.
-    QCOMPARE(model.Row(0).available, "No");
+    // The rename keeps the row's add index; its result judged the old name and goes.
+    QCOMPARE(model.Row(0).available, "");
     QCOMPARE(model.Row(0).addIndex, "000000001");
 }
 
