@@ -58,7 +58,6 @@ int runIp(const QStringList &arguments) {
                          [](const QString &line) { PrintErr(line + QLatin1Char('\n')); });
     IpLookup engine(prompter, shared, servers, {});
     engine.SetStatusLog(&log);
-    engine.SetTabShown(true);
 
     QEventLoop loop;
     quint64 shownResult = engine.State().resultVersion;
@@ -74,14 +73,13 @@ int runIp(const QStringList &arguments) {
             loop.quit();
     });
 
-    engine.SetQuery(options.positionals.first());
-    engine.cmdSearch2_Click();
+    engine.Start(options.positionals.first());
     bool timedOut = false;
-    if (shared.IPLookupRunning) {
+    if (engine.Phase() == EnginePhase::Running) {
         if (deadlineMs > 0)
             QTimer::singleShot(deadlineMs, &loop, [&] {
                 timedOut = true;
-                engine.cmdSearch2_Click(); // the button reads "&Stop": stops the lookup
+                engine.Stop();
             });
         loop.exec();
     }

@@ -2,6 +2,7 @@
 
 #include "main/common/ServerSettings.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,10 @@ struct StoredSettings {
     QStringList domainHistory;    // the list of Text1
     QStringList whoisHistory;     // the list of txtIn
     QStringList ipHistory;        // the list of txtIn2
+    // The main window's place and size when not maximized (invalid: never kept), and
+    // whether it was maximized.
+    QRect windowRect;
+    bool windowMaximized = false;
 };
 
 class Settings {
@@ -42,6 +47,9 @@ public:
     static QStringList ReadHistory(const QString &prefix);
     // The text of a stored NoExt read as a number, as the program always read it.
     static bool Check1FromNoExt(const QString &noExt);
+    // "left top width height" and back; text that does not read so gives an invalid rect.
+    static QString WindowRectText(const QRect &rect);
+    static QRect WindowRectFrom(const QString &text);
 
     static const char *const Key; // "Software\Tarnlook"
 

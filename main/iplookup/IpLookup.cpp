@@ -74,28 +74,56 @@ QString IpLookup::RwhoisNotice(const QString &from, const QString &pointer) {
 void IpLookup::cmdSearch2_Click() {
     if (m_readView)
         m_readView(m_state);
+    if (m_running)
+        Stop();
+    else
+        Start(m_state.query);
+}
+
+bool IpLookup::acceptQuery() {
     if (TrimBlanks(m_state.query).isEmpty()) {
         m_prompter.Tell(BlankQueryMessage(), platform::Prompter::Icon::Exclamation);
-        return;
+        return false;
     }
     // A control character would end the query line early or send a second line.
-    if (const NameCheck check = CheckQueryText(m_state.query);
-        !check.Ok() && m_state.caption == SearchCaptions::Search) {
+    if (const NameCheck check = CheckQueryText(m_state.query); !check.Ok()) {
         m_prompter.Tell(InvalidQueryMessage(check), platform::Prompter::Icon::Information);
-        return;
+        return false;
     }
+    return true;
+}
+
+void IpLookup::Start(const QString &query) {
+    if (m_readView)
+        m_readView(m_state);
+    if (m_state.query != query)
+        SetQuery(query);
+    if (!acceptQuery())
+        return;
     setRegistry(int(Registry::Arin));
-    if (m_state.caption != SearchCaptions::Search)
-        stopLookup();
-    else
-        startLookup();
+    startLookup();
+}
+
+void IpLookup::Stop() {
+    if (!m_running)
+        return;
+    setRegistry(int(Registry::Arin)); // the chooser is back at the first registry
+    stopLookup();
+}
+
+void IpLookup::finish(RunOutcome outcome) {
+    const bool wasRunning = m_running;
+    m_running = false;
+    m_shared.IPLookupRunning = false;
+    if (wasRunning)
+        emit Finished(outcome);
 }
 
 void IpLookup::AddrscopeLookup(const QString &IP) {
     SetQuery(TrimBlanks(IP));
     if (m_selectTab)
         m_selectTab();
-    cmdSearch2_Click();
+    Start(m_state.query);
 }
 
 void IpLookup::stopLookup() {
@@ -106,7 +134,7 @@ void IpLookup::stopLookup() {
     m_shared.RestorePointer();
     if (m_state.tabShown)
         setCaption(SearchCaptions::Search);
-    m_shared.IPLookupRunning = false;
+    finish(RunOutcome::Stopped);
     emit StateChanged();
 }
 
@@ -117,6 +145,7 @@ void IpLookup::startLookup() {
     m_state.cancelButton = true;
     setCaption(SearchCaptions::Stop);
     m_shared.IPLookupRunning = true;
+    m_running = true;
     sckIPWhois.Close();
     // A lookup started in place of a running one (its tab shown again offers
     // "&Search") must not begin with the abandoned lookup's partial answer.
@@ -192,7 +221,7 @@ void IpLookup::showAnswer() {
     m_shared.RestorePointer();
     const bool shown = m_state.tabShown;
     setCaption(shown ? SearchCaptions::Search : PlainSearchCaption);
-    m_shared.IPLookupRunning = false;
+    finish(RunOutcome::Completed);
     emit StateChanged();
     if (shown)
         emit FocusRequested(Focus::QueryBox);
@@ -224,7 +253,7 @@ void IpLookup::endWithMessage(const QString &text) {
     setCaption(SearchCaptions::Search);
     setIdleInputs();
     IPAnswer.clear();
-    m_shared.IPLookupRunning = false;
+    finish(RunOutcome::Failed);
     emit StateChanged();
 }
 

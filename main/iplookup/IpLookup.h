@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/common/EnginePhase.h"
 #include "main/common/ExchangeWatch.h"
 #include "main/common/ServerSettings.h"
 #include "main/common/SharedState.h"
@@ -83,8 +84,14 @@ public:
 
     // Starts a lookup, or stops the running one when the button does not read "&Search".
     void cmdSearch2_Click();
+    // Starts a lookup of the query at ARIN, in place of a running one; a blank query
+    // or one with a control character is refused with a message.
+    void Start(const QString &query);
+    // Stops the running lookup; nothing when none runs.
+    void Stop();
+    EnginePhase Phase() const { return m_running ? EnginePhase::Running : EnginePhase::Idle; }
     // The owner lookup of the address finder: the address (blanks trimmed) goes into
-    // the query box, the tab is selected, then the button's click runs.
+    // the query box, the tab is selected, then its lookup starts.
     void AddrscopeLookup(const QString &IP);
 
     // Host name of the server for a registry chooser item index.
@@ -108,6 +115,8 @@ public:
 
 signals:
     void StateChanged();
+    // A lookup ended: its last answer shown (Completed), Stop (Stopped), or a message (Failed).
+    void Finished(RunOutcome outcome);
     // Emitted after StateChanged, so the widget asked for is already enabled.
     void FocusRequested(IpLookup::Focus target);
 
@@ -119,6 +128,8 @@ private:
 
     void stopLookup();
     void startLookup();
+    bool acceptQuery();
+    void finish(RunOutcome outcome);
     void redirectTo(Registry registry);
     void endWithMessage(const QString &text);
     void showAnswer();
@@ -147,6 +158,7 @@ private:
 
     platform::Winsock sckIPWhois;
     IpLookupState m_state;
+    bool m_running = false;
     QByteArray IPAnswer;    // the current server's answer so far, after the LF rule
     QByteArray m_sentQuery; // the query line of this lookup, sent again on a redirect
 };

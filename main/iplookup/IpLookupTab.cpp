@@ -3,6 +3,7 @@
 #include "main/lookup/AnswerTextView.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -31,12 +32,12 @@ IpLookupTab::IpLookupTab(const IpLookupTabWidgets &widgets, IpLookup &engine,
     m_historyVersion = state.historyVersion;
     m_registryVersion = state.registryVersion;
     m_resultVersion = state.resultVersion;
-    m_captionVersion = state.captionVersion;
 
     m_engine.SetViewReader([this](IpLookupState &s) { readWidgets(s); });
-    connect(m_w.cmdSearch2, &QPushButton::clicked, &m_engine, &IpLookup::cmdSearch2_Click);
+    connect(m_w.cmdSearch2, &QPushButton::clicked, this, &IpLookupTab::cmdSearch2_Click);
     connect(&m_engine, &IpLookup::StateChanged, this, &IpLookupTab::updateWidgets);
     connect(&m_engine, &IpLookup::FocusRequested, this, &IpLookupTab::onFocusRequested);
+    updateWidgets();
 }
 
 IpLookupTab::~IpLookupTab() {
@@ -45,7 +46,34 @@ IpLookupTab::~IpLookupTab() {
 }
 
 void IpLookupTab::TabShown(bool shown) {
+    m_shown = shown;
     m_engine.SetTabShown(shown);
+    updateWidgets();
+}
+
+void IpLookupTab::cmdSearch2_Click() {
+    if (m_engine.Phase() == EnginePhase::Running)
+        m_engine.Stop();
+    else
+        m_engine.Start(m_w.txtIn2->currentText());
+}
+
+// Which registry's server the running lookup asks, and since when.
+void IpLookupTab::showProgress() {
+    if (!m_w.lblProgress)
+        return;
+    if (m_engine.Phase() != EnginePhase::Running) {
+        m_asking.clear();
+        m_w.lblProgress->clear();
+        return;
+    }
+    const QString server = m_engine.ServerFor(m_engine.State().registry);
+    if (server != m_asking || m_w.lblProgress->text().isEmpty()) {
+        m_asking = server;
+        m_askingSince = QTime::currentTime();
+    }
+    m_w.lblProgress->setText(
+        QStringLiteral("Asking %1 since %2").arg(m_asking, m_askingSince.toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void IpLookupTab::readWidgets(IpLookupState &state) const {
@@ -53,7 +81,6 @@ void IpLookupTab::readWidgets(IpLookupState &state) const {
     state.history = itemsOf(*m_w.txtIn2);
     if (m_w.Combo3->currentIndex() >= 0)
         state.registry = m_w.Combo3->currentIndex();
-    state.caption = m_w.cmdSearch2->text();
 }
 
 // Every enabled state and caption of the tab is derived here. Fields the window may
@@ -84,18 +111,17 @@ void IpLookupTab::updateWidgets() {
         m_resultVersion = state.resultVersion;
         m_w.txtResult2->ShowAnswer(state.result);
     }
-    if (state.captionVersion != m_captionVersion) {
-        m_captionVersion = state.captionVersion;
-        m_w.cmdSearch2->setText(state.caption);
-    }
-
     m_w.txtIn2->setEnabled(state.inputsEnabled);
     m_w.Combo3->setEnabled(state.inputsEnabled);
-    if (state.cancelButton != m_cancelApplied) {
-        m_cancelApplied = state.cancelButton;
+    const bool running = m_engine.Phase() == EnginePhase::Running;
+    m_w.cmdSearch2->setText(running ? QStringLiteral("&Stop") : QStringLiteral("&Search"));
+    const bool cancel = running && m_shown;
+    if (cancel != m_cancelApplied) {
         if (m_setCancelButton)
-            m_setCancelButton(state.cancelButton ? m_w.cmdSearch2 : nullptr);
+            m_setCancelButton(cancel ? m_w.cmdSearch2 : nullptr);
+        m_cancelApplied = cancel;
     }
+    showProgress();
 }
 
 void IpLookupTab::onFocusRequested(IpLookup::Focus target) {

@@ -87,6 +87,16 @@ void DomainLookup::cmdSearch_Click() {
         stop();
 }
 
+void DomainLookup::Start(const LookupBoxes &query) {
+    m_state.boxes = query;
+    search();
+}
+
+void DomainLookup::Stop() {
+    if (m_inProgress)
+        stop();
+}
+
 // ---- Stop -------------------------------------------------------------------------
 
 void DomainLookup::stop() {
@@ -102,7 +112,7 @@ void DomainLookup::stop() {
     ReferralPhase = false;
     restorePointerUnlessBusy(true);
     giveFocus();
-    endLookup();
+    endLookup(RunOutcome::Stopped);
     emit StateChanged();
 }
 
@@ -495,7 +505,7 @@ void DomainLookup::finishAnsweredClose() {
     setBoxesEnabled(true);
     if (m_state.tabShown)
         giveFocus();
-    endLookup();
+    endLookup(RunOutcome::Completed);
     emit StateChanged();
 }
 
@@ -512,13 +522,6 @@ bool DomainLookup::answerTooLarge(Winsock &socket) {
                    QStringLiteral("The server's answer is larger than %1 bytes. The search has ended.")
                        .arg(m_options.maxAnswerBytes));
     return true;
-}
-
-void DomainLookup::StopAfterDeadline() {
-    if (!m_inProgress)
-        return;
-    m_state.caption = SearchCaptions::Stop;
-    stop();
 }
 
 // The silence limit, bounded by what is left of the exchange's whole limit.
@@ -546,16 +549,16 @@ void DomainLookup::endWithMessage(Winsock &socket, const QString &message) {
     ReferralPhase = false;
     setBoxesEnabled(true);
     setCancelRole(false);
-    endLookup();
+    endLookup(RunOutcome::Failed);
     emit StateChanged();
 }
 
-void DomainLookup::endLookup() {
+void DomainLookup::endLookup(RunOutcome outcome) {
     const bool wasRunning = m_inProgress;
     m_inProgress = false;
     m_path = Path::None;
     if (wasRunning)
-        emit LookupEnded();
+        emit Finished(outcome);
 }
 
 // ---- State helpers ------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/batch/DomainNames.h"
+#include "main/common/EnginePhase.h"
 #include "main/common/ExchangeWatch.h"
 #include "main/common/ServerSettings.h"
 #include "main/lookup/AnswerJudge.h"
@@ -118,6 +119,12 @@ public:
     void cmdSearch_Click();
     void SetTabShown(bool shown);
 
+    // Starts a lookup of the name and extension in the boxes, in place of a running one.
+    void Start(const LookupBoxes &query);
+    // Stops the running lookup; nothing when none runs.
+    void Stop();
+    EnginePhase Phase() const { return m_inProgress ? EnginePhase::Running : EnginePhase::Idle; }
+
     bool LookupInProgress() const { return m_inProgress; }
     // The last RDAP lookup's outcome, with the answers' bodies as received.
     const RdapOutcome &LastRdapOutcome() const { return m_lastRdap; }
@@ -125,9 +132,6 @@ public:
     // message or Stop. Reset when a lookup starts.
     const LookupVerdict &Verdict() const { return m_verdict; }
 
-    // Stops a running lookup as the button's Stop does, whatever its caption reads
-    // (an overall deadline of a face without a button).
-    void StopAfterDeadline();
 
     // The servers the last lookup connected to, in order (registry, then registrar),
     // and the name it sent (the ASCII form). Kept until the next lookup starts.
@@ -153,8 +157,8 @@ public:
 
 signals:
     void StateChanged();
-    // A lookup ended: its close, its error, or Stop.
-    void LookupEnded();
+    // A lookup ended: its close (Completed), its error (Failed), or Stop (Stopped).
+    void Finished(RunOutcome outcome);
 
 private:
     enum class Path { None, Registry, PerExtension, Rdap };
@@ -185,7 +189,7 @@ private:
     void idleTimeout();
     void watchSilence();
     void endWithMessage(platform::Winsock &socket, const QString &message);
-    void endLookup();
+    void endLookup(RunOutcome outcome);
     void beginAnsweredClose(platform::Winsock &socket, const QString &logLine, bool checkIPLookup);
     ServerChoice routeFor(const QString &fullName) const;
     void finishAnsweredClose();

@@ -9,7 +9,6 @@
 #include "main/status/StatusLog.h"
 #include "main/window/CommandLine.h"
 #include "main/window/MainMenu.h"
-#include "main/window/MainTabs.h"
 #include "platform/BusyCursor.h"
 #include "platform/Paths.h"
 
@@ -27,26 +26,35 @@ class Prompter;
 class Shell;
 } // namespace platform
 
-// The main window: the three tabs, the menu bar, the tab and focus rules, startup,
-// the command line and the way the program ends. Each tab's work is bound in from
-// its own subsystem.
+// The main window: the three tab pages, the menu bar, the tab and focus rules,
+// startup, the command line and the way the program ends. Each page owns its
+// controls and their binding to its subsystem's engine.
 class DomainLookup;
 class DomainSearch;
-class DomainSearchTab;
+class DomainSearchPage;
 class FileCommands;
 class frmStatus;
 class IpLookup;
-class IpLookupTab;
-class WhoisLookupTab;
+class IpLookupPage;
+class QTabWidget;
+class WhoisLookupPage;
 class VendorServices;
 class HelpMenu;
 class frmAddrscope;
 class QAbstractButton;
+class QPushButton;
 class QKeyEvent;
 
 class frmNewWhois final : public QMainWindow {
     Q_OBJECT
 public:
+    static constexpr int DomainSearchTab = 0;
+    static constexpr int WhoisLookupTab = 1;
+    static constexpr int IpLookupTab = 2;
+    // The client area the window is designed for, in twips: its first and smallest size.
+    static constexpr int WidthTwips = 9000;
+    static constexpr int HeightTwips = 5700;
+
     struct Setup {
         platform::Paths paths;
         platform::Prompter *prompter = nullptr;
@@ -91,7 +99,10 @@ public:
     DomainLookup &DomainLookupEngine() { return *m_domainLookup; }
     DomainSearch &DomainSearchEngine() { return *m_domainSearch; }
     FileCommands &Files() { return *m_files; }
-    const MainTabs &Tabs() const { return m_tabs; }
+    QTabWidget *SSTab1() const { return m_tabControl; }
+    DomainSearchPage &SearchPage() const { return *m_searchPage; }
+    WhoisLookupPage &WhoisPage() const { return *m_whoisPage; }
+    IpLookupPage &IpPage() const { return *m_ipPage; }
     const MainMenu &Menu() const { return m_menu; }
     QPushButton *DefaultButton() const { return m_defaultButton; }
     QPushButton *CancelButton() const { return m_cancelButton; }
@@ -107,9 +118,8 @@ public:
     VendorServices &Vendor() { return *m_vendor; }
     HelpMenu &Help() { return *m_help; }
 
-    // Height of the window in twips, from the tab control, the menu bar, the caption
-    // and the dialog frame.
-    int SizeFormHeightTwips() const;
+    // Gives the window its first size (the design's, or the one it had when it last
+    // closed) and its smallest (the design's, or more when the captions need it).
     void SizeForm();
     void RenderForm();
 
@@ -146,7 +156,6 @@ private:
     void ImportSearch(const QString &path);
     void Form_Load();
     void LoadExtensionTable();
-    void WidenFirstListColumn();
     void DispatchCommandLine(const CommandLineAction &action);
     void SSTab1_Click(int previousTab);
     void ApplyTabStops(int tab);
@@ -168,7 +177,10 @@ private:
     void ApplyFocusRules();
 
     Setup m_setup;
-    MainTabs m_tabs;
+    QTabWidget *m_tabControl = nullptr;
+    DomainSearchPage *m_searchPage = nullptr;
+    WhoisLookupPage *m_whoisPage = nullptr;
+    IpLookupPage *m_ipPage = nullptr;
     MainMenu m_menu;
     ExtensionTable m_table;
     ExtensionTable::LoadResult m_tableLoad;
@@ -181,11 +193,8 @@ private:
     ReportingErrorHandler m_errorHandler;
     std::unique_ptr<frmStatus> m_status;
     std::unique_ptr<DomainSearch> m_domainSearch;
-    std::unique_ptr<DomainSearchTab> m_searchTab;
     std::unique_ptr<DomainLookup> m_domainLookup;
-    std::unique_ptr<WhoisLookupTab> m_whoisTab;
     std::unique_ptr<IpLookup> m_ipLookup;
-    std::unique_ptr<IpLookupTab> m_ipTab;
     std::unique_ptr<platform::FileDialogs> m_ownFileDialogs;
     std::unique_ptr<platform::Printer> m_ownPrinter;
     std::unique_ptr<FileCommands> m_files;

@@ -39,7 +39,7 @@ struct Lookup {
     bool Run(const QString &name, const QString &chosen) {
         engine.State().boxes.name = name;
         engine.State().boxes.chosen = int(engine.State().boxes.extensions.indexOf(chosen));
-        QSignalSpy ended(&engine, &DomainLookup::LookupEnded);
+        QSignalSpy ended(&engine, &DomainLookup::Finished);
         engine.cmdSearch_Click();
         return !engine.LookupInProgress() || ended.wait(20000);
     }
@@ -232,7 +232,7 @@ void TestDomainLookupE2E::rejectedSearchLeavesTheRunningLookup() {
     fakes.at(1)->SetDefaultAnswer(slow);
 
     Lookup lookup;
-    QSignalSpy ended(&lookup.engine, &DomainLookup::LookupEnded);
+    QSignalSpy ended(&lookup.engine, &DomainLookup::Finished);
     lookup.engine.State().boxes.name = "google.com";
     lookup.engine.cmdSearch_Click();
     QTRY_COMPARE(fakes.at(1)->Queries().size(), 1); // asking the registrar now

@@ -359,8 +359,8 @@ void TestIpLookupE2e::stopDuringRedirectLeavesNotice() {
 }
 
 void TestIpLookupE2e::newLookupInPlaceOfRunningOne() {
-    // Showing the tab again offers "&Search" while a lookup runs; pressing it starts
-    // a new lookup in place of the running one, which must not inherit its bytes.
+    // A lookup started while one runs (the finder's owner lookup) takes its place and
+    // must not inherit its bytes.
     FakeWhoisServer::Answer stalled{fixture(QStringLiteral("arin-referral-ripe-two-blanks.txt"))};
     stalled.pieceSize = 300;
     stalled.pieceDelayMs = 60000;
@@ -372,11 +372,7 @@ void TestIpLookupE2e::newLookupInPlaceOfRunningOne() {
     QTRY_COMPARE_WITH_TIMEOUT(arin->Queries().size(), 1, 10000);
     QTest::qWait(200); // the first piece, with no line the rules act on, arrives
 
-    h.engine.SetViewReader([](IpLookupState &state) {
-        state.caption = QStringLiteral("&Search"); // the tab rules on showing the tab
-        state.query = QStringLiteral("4.2.2.1");
-    });
-    h.engine.cmdSearch2_Click();
+    h.engine.Start(QStringLiteral("4.2.2.1"));
     QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 10000);
     QCOMPARE(h.engine.State().result, shownFromLf(fixture(QStringLiteral("arin-noreferral.txt"))));
     QCOMPARE(h.beeps, 1);

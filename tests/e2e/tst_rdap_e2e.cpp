@@ -286,7 +286,7 @@ QStringList TestRdapE2e::runBatch(BatchKit &kit, const QStringList &names) {
     for (const QString &name : names)
         kit.Add(name, 3);
     QSignalSpy finished(&kit.search, &DomainSearch::RunFinished);
-    kit.search.Engine().Command1_Click();
+    kit.search.Engine().StartOrStop();
     // A run whose rows all settle without a query ends within the click.
     if (finished.isEmpty() && !finished.wait(20000))
         return {};
@@ -417,7 +417,7 @@ void TestRdapE2e::lookupFollowsRegistrarLink() {
     state.boxes.name = "taken";
     state.boxes.chosen = int(state.boxes.extensions.indexOf(".info"));
     QVERIFY(state.boxes.chosen >= 0);
-    QSignalSpy ended(&lookup, &DomainLookup::LookupEnded);
+    QSignalSpy ended(&lookup, &DomainLookup::Finished);
     lookup.cmdSearch_Click();
     QVERIFY(ended.wait(10000));
     QVERIFY(prompter.Messages().isEmpty());
@@ -458,7 +458,7 @@ void TestRdapE2e::lookupWithoutVerdict() {
     ServerSettings servers;
     DomainLookup lookup(extensions, servers, shared, log, prompter, {});
     DomainLookupState &state = lookup.State();
-    QSignalSpy ended(&lookup, &DomainLookup::LookupEnded);
+    QSignalSpy ended(&lookup, &DomainLookup::Finished);
     // A rate limit, a server error, a refused redirect and an untrusted certificate
     // end with a message; none reads as "not registered".
     for (const char *typed : {"limited.info", "broken.info", "downgrade.info", "x.test"}) {
@@ -543,7 +543,7 @@ void TestRdapE2e::comAndNetOverRdap() {
     DomainLookup lookup(extensions, servers, shared, log, prompter, {});
     lookup.State().boxes.name = "free";
     lookup.State().boxes.chosen = int(lookup.State().boxes.extensions.indexOf(".com"));
-    QSignalSpy ended(&lookup, &DomainLookup::LookupEnded);
+    QSignalSpy ended(&lookup, &DomainLookup::Finished);
     lookup.cmdSearch_Click();
     QVERIFY(ended.wait(10000));
     QCOMPARE(lookup.State().result, DomainLookup::NotRegisteredText().toLatin1());
@@ -626,7 +626,7 @@ void TestRdapE2e::secondOpinionInLookup() {
     DomainLookup lookup(extensions, servers, shared, log, prompter, {});
     lookup.State().boxes.name = typed;
     lookup.State().boxes.chosen = int(lookup.State().boxes.extensions.indexOf(chosen));
-    QSignalSpy ended(&lookup, &DomainLookup::LookupEnded);
+    QSignalSpy ended(&lookup, &DomainLookup::Finished);
     lookup.cmdSearch_Click();
     QVERIFY(ended.wait(10000));
     QVERIFY(prompter.Messages().isEmpty());
@@ -673,7 +673,7 @@ void TestRdapE2e::cutShort404IsNoVerdict() {
     ServerSettings servers;
     DomainLookup lookup(extensions, servers, shared, log, prompter, {});
     lookup.State().boxes.name = name;
-    QSignalSpy ended(&lookup, &DomainLookup::LookupEnded);
+    QSignalSpy ended(&lookup, &DomainLookup::Finished);
     lookup.cmdSearch_Click();
     QVERIFY(ended.wait(10000));
     QCOMPARE(prompter.Messages().size(), 1);

@@ -164,8 +164,8 @@ void TestFileMenu::rowWithoutAvailability() {
     QCOMPARE(w.Rows(), (QStringList{"unsearched.com|<none>", "after.com|Yes"}));
     // A row loaded without availability offers neither Register nor Launch Site.
     QTreeView *list = w.t().ListView1;
-    list->setCurrentIndex(w.List().index(0, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(w.List().index(0, 0)).center());
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     QVERIFY(!w.t().Command2->isEnabled());
     QVERIFY(!w.t().Command4->isEnabled());
 }
@@ -207,7 +207,7 @@ void TestFileMenu::newSearchClearsListAndButtons() {
     Window w;
     w.List().AddRows({row("a.com", "No")}, true);
     QTreeView *list = w.t().ListView1;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(w.List().index(0, 0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     QVERIFY(w.t().Command2->isEnabled());
     QVERIFY(w.t().Command4->isEnabled());
     w.Trigger(w.Menu().mnuFileNew);
@@ -236,7 +236,7 @@ void TestFileMenu::cancelledDialogsChangeNothing() {
     w.dialogs.Script({std::nullopt, std::nullopt});
     w.Trigger(w.Menu().mnuFileExport);
     w.Trigger(w.Menu().mnuFileImport);
-    w.ShowTab(MainTabs::WhoisLookupTab);
+    w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.dialogs.Script({std::nullopt});
     w.Trigger(w.Menu().mnuFileExport);
     w.printer.ScriptDialog({false});
@@ -265,11 +265,11 @@ void TestFileMenu::answerExportPerTab() {
     w.window->DomainLookupEngine().SetOptions(options);
     w.window->IpLookupEngine().SetWhoisPort(server.Port());
 
-    w.ShowTab(MainTabs::WhoisLookupTab);
+    w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.t().txtIn->setEditText(QStringLiteral("example"));
     w.t().cmdSearch->click();
     QVERIFY(QTest::qWaitFor([&] { return !w.window->DomainLookupEngine().LookupInProgress(); }, 10000));
-    w.ShowTab(MainTabs::IpLookupTab);
+    w.ShowTab(frmNewWhois::IpLookupTab);
     w.t().txtIn2->setEditText(QStringLiteral("192.0.2.1"));
     w.t().cmdSearch2->click();
     QVERIFY(QTest::qWaitFor(
@@ -281,10 +281,10 @@ void TestFileMenu::answerExportPerTab() {
 
     const QString whoisFile = w.File("whois.txt");
     const QString ipFile = w.File("ip.txt");
-    w.ShowTab(MainTabs::WhoisLookupTab);
+    w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.dialogs.Script({whoisFile});
     w.Trigger(w.Menu().mnuFileExport);
-    w.ShowTab(MainTabs::IpLookupTab);
+    w.ShowTab(frmNewWhois::IpLookupTab);
     w.dialogs.Script({ipFile});
     w.Trigger(w.Menu().mnuFileExport);
 
@@ -319,7 +319,7 @@ void TestFileMenu::failuresGoToTheGeneralErrorHandler() {
     w.Trigger(w.Menu().mnuFileImport);
     // The import had emptied the list before the file failed to open.
     QCOMPARE(w.List().Count(), 0);
-    w.ShowTab(MainTabs::IpLookupTab);
+    w.ShowTab(frmNewWhois::IpLookupTab);
     w.dialogs.Script({w.File("no/such/folder/answer.txt")});
     w.Trigger(w.Menu().mnuFileExport);
     QCOMPARE(w.ErrorProcedures(),
@@ -332,13 +332,13 @@ void TestFileMenu::printPerTab() {
     Window w;
     w.List().AddRows({row("a.com", "Yes"), row("b.com", "No")}, true);
     w.window->DomainLookupEngine().State().result = "Domain Name: A.COM\r\r\n";
-    for (const int tab : {int(MainTabs::DomainSearchTab), int(MainTabs::IpLookupTab)}) {
+    for (const int tab : {int(frmNewWhois::DomainSearchTab), int(frmNewWhois::IpLookupTab)}) {
         w.ShowTab(tab);
         w.Trigger(w.Menu().mnuFilePrint);
         QCOMPARE(w.printer.TextsOnPage(1), (QStringList{"Domain Search Results", "Domain", "Available",
                                                         "a.com", "Yes", "b.com", "No"}));
     }
-    w.ShowTab(MainTabs::WhoisLookupTab);
+    w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.Trigger(w.Menu().mnuFilePrint);
     QCOMPARE(w.printer.TextsOnPage(1), (QStringList{"Domain Search Results", "Domain Name: A.COM"}));
     QCOMPARE(w.printer.DocumentsEnded(), 3);
@@ -349,7 +349,7 @@ void TestFileMenu::printPerTab() {
 
 void TestFileMenu::whoisPrintWithEmptyAnswer() {
     Window w;
-    w.ShowTab(MainTabs::WhoisLookupTab);
+    w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.Trigger(w.Menu().mnuFilePrint);
     QCOMPARE(w.prompter.Texts(), QStringList{"There is nothing to print!"});
     QCOMPARE(w.printer.DocumentsEnded(), 0);
@@ -360,7 +360,7 @@ void TestFileMenu::whoisPrintWithEmptyAnswer() {
 void TestFileMenu::whoisPrintDuringARunOnlyBeeps() {
     Window w;
     w.window->DomainLookupEngine().State().result = "answer";
-    w.ShowTab(MainTabs::WhoisLookupTab);
+    w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.window->Shared().ListBusy = true;
     w.Trigger(w.Menu().mnuFilePrint);
     QCOMPARE(w.printer.DialogsShown(), 0);
