@@ -60,11 +60,11 @@ int runIp(const QStringList &arguments) {
     engine.SetStatusLog(&log);
 
     QEventLoop loop;
-    quint64 shownResult = engine.State().resultVersion;
+    quint64 shownResult = engine.State().serials.result;
     QObject::connect(&engine, &IpLookup::StateChanged, &loop, [&] {
         const IpLookupState &state = engine.State();
-        if (state.resultVersion != shownResult) {
-            shownResult = state.resultVersion;
+        if (state.serials.result != shownResult) {
+            shownResult = state.serials.result;
             // While the lookup runs, the box only ever shows a redirect notice.
             if (shared.IPLookupRunning && !state.result.isEmpty() && !parser.isSet(json))
                 PrintErr(ResultForTerminal(state.result));

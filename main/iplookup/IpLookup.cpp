@@ -1,13 +1,11 @@
 #include "main/iplookup/IpLookup.h"
 
 #include "main/common/HostName.h"
-#include "main/common/SearchCaptions.h"
 #include "main/lookup/AnswerText.h"
 #include "main/status/StatusLog.h"
 
 namespace {
 
-const QString PlainSearchCaption = QStringLiteral("Search");
 
 } // namespace
 
@@ -28,7 +26,7 @@ IpLookup::~IpLookup() {
 
 void IpLookup::SetQuery(const QString &query) {
     m_state.query = query;
-    ++m_state.queryVersion;
+    ++m_state.serials.query;
     emit StateChanged();
 }
 
@@ -69,15 +67,6 @@ QString IpLookup::RwhoisNotice(const QString &from, const QString &pointer) {
     return QStringLiteral("IP lookup: the answer of %1 points to %2, an RWhois server, which is not asked; "
                           "the answer of %1 is shown.")
         .arg(from, pointer);
-}
-
-void IpLookup::cmdSearch2_Click() {
-    if (m_readView)
-        m_readView(m_state);
-    if (m_running)
-        Stop();
-    else
-        Start(m_state.query);
 }
 
 bool IpLookup::acceptQuery() {
@@ -132,8 +121,6 @@ void IpLookup::stopLookup() {
     sckIPWhois.Close();
     setIdleInputs();
     m_shared.RestorePointer();
-    if (m_state.tabShown)
-        setCaption(SearchCaptions::Search);
     finish(RunOutcome::Stopped);
     emit StateChanged();
 }
@@ -142,8 +129,6 @@ void IpLookup::startLookup() {
     setResult(QByteArray());
     m_state.inputsEnabled = false;
     m_shared.SetBusyPointer();
-    m_state.cancelButton = true;
-    setCaption(SearchCaptions::Stop);
     m_shared.IPLookupRunning = true;
     m_running = true;
     sckIPWhois.Close();
@@ -151,7 +136,7 @@ void IpLookup::startLookup() {
     // "&Search") must not begin with the abandoned lookup's partial answer.
     IPAnswer.clear();
     AddToIpHistory(m_state.history, m_state.query);
-    ++m_state.historyVersion;
+    ++m_state.serials.history;
     m_sentQuery = m_state.query.toUtf8() + QByteArrayLiteral("\r\n");
     m_asked = {Registry(m_state.registry)};
     m_answers.clear();
@@ -220,7 +205,6 @@ void IpLookup::showAnswer() {
     setIdleInputs();
     m_shared.RestorePointer();
     const bool shown = m_state.tabShown;
-    setCaption(shown ? SearchCaptions::Search : PlainSearchCaption);
     finish(RunOutcome::Completed);
     emit StateChanged();
     if (shown)
@@ -250,29 +234,22 @@ void IpLookup::endWithMessage(const QString &text) {
     sckIPWhois.Close();
     m_shared.RestorePointer();
     m_prompter.Tell(text, platform::Prompter::Icon::Exclamation);
-    setCaption(SearchCaptions::Search);
     setIdleInputs();
     IPAnswer.clear();
     finish(RunOutcome::Failed);
     emit StateChanged();
 }
 
-void IpLookup::setCaption(const QString &caption) {
-    m_state.caption = caption;
-    ++m_state.captionVersion;
-}
-
 void IpLookup::setRegistry(int registry) {
     m_state.registry = registry;
-    ++m_state.registryVersion;
+    ++m_state.serials.registry;
 }
 
 void IpLookup::setResult(const QByteArray &result) {
     m_state.result = result;
-    ++m_state.resultVersion;
+    ++m_state.serials.result;
 }
 
 void IpLookup::setIdleInputs() {
     m_state.inputsEnabled = true;
-    m_state.cancelButton = false;
 }

@@ -27,11 +27,7 @@ IpLookupTab::IpLookupTab(const IpLookupTabWidgets &widgets, IpLookup &engine,
         m_w.Combo3->addItems(m_engine.State().registries);
         m_w.Combo3->setCurrentIndex(0);
     }
-    const IpLookupState &state = m_engine.State();
-    m_queryVersion = state.queryVersion;
-    m_historyVersion = state.historyVersion;
-    m_registryVersion = state.registryVersion;
-    m_resultVersion = state.resultVersion;
+    m_applied = m_engine.State().serials;
 
     m_engine.SetViewReader([this](IpLookupState &s) { readWidgets(s); });
     connect(m_w.cmdSearch2, &QPushButton::clicked, this, &IpLookupTab::cmdSearch2_Click);
@@ -83,14 +79,15 @@ void IpLookupTab::readWidgets(IpLookupState &state) const {
         state.registry = m_w.Combo3->currentIndex();
 }
 
-// Every enabled state and caption of the tab is derived here. Fields the window may
-// also set (captions by the tab rules, the history by "Clear Search History", the
-// chooser by its refill) are applied only when the engine has written them since.
+// Every enabled state and caption of the tab is derived here: the caption and the
+// cancel role from the engine's phase; fields the window may also set (the history
+// by "Clear Search History", the chooser by its refill) only when the engine has
+// written them since, as its serials tell.
 void IpLookupTab::updateWidgets() {
     const IpLookupState &state = m_engine.State();
 
-    if (state.historyVersion != m_historyVersion) {
-        m_historyVersion = state.historyVersion;
+    if (state.serials.history != m_applied.history) {
+        m_applied.history = state.serials.history;
         if (itemsOf(*m_w.txtIn2) != state.history) {
             const QString text = m_w.txtIn2->currentText();
             m_w.txtIn2->clear();
@@ -98,17 +95,17 @@ void IpLookupTab::updateWidgets() {
             m_w.txtIn2->setEditText(text);
         }
     }
-    if (state.queryVersion != m_queryVersion) {
-        m_queryVersion = state.queryVersion;
+    if (state.serials.query != m_applied.query) {
+        m_applied.query = state.serials.query;
         if (m_w.txtIn2->currentText() != state.query)
             m_w.txtIn2->setEditText(state.query);
     }
-    if (state.registryVersion != m_registryVersion) {
-        m_registryVersion = state.registryVersion;
+    if (state.serials.registry != m_applied.registry) {
+        m_applied.registry = state.serials.registry;
         m_w.Combo3->setCurrentIndex(state.registry);
     }
-    if (state.resultVersion != m_resultVersion) {
-        m_resultVersion = state.resultVersion;
+    if (state.serials.result != m_applied.result) {
+        m_applied.result = state.serials.result;
         m_w.txtResult2->ShowAnswer(state.result);
     }
     m_w.txtIn2->setEnabled(state.inputsEnabled);

@@ -52,10 +52,7 @@ private:
     QPointer<IpLookup> m_engineAlive; // the window may destroy the engine first
     std::function<void(QPushButton *)> m_setCancelButton;
     bool m_cancelApplied = false;
-    quint64 m_queryVersion = 0;
-    quint64 m_historyVersion = 0;
-    quint64 m_registryVersion = 0;
-    quint64 m_resultVersion = 0;
+    IpLookupState::Serials m_applied; // what the widgets show of the engine's writes
     bool m_shown = false;
     QString m_asking; // the server the progress line names
     QTime m_askingSince;

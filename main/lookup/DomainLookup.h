@@ -35,9 +35,7 @@ struct DomainLookupState {
     LookupBoxes boxes;        // txtIn's text, Combo2's items and choice
     QStringList history;      // txtIn's list, newest first
     QByteArray result;        // txtResult: answer bytes with their CR LF line ends
-    QString caption;          // cmdSearch's caption
     bool boxesEnabled = true; // txtIn and Combo2
-    bool cancelRole = false;  // Escape presses cmdSearch
     bool tabShown = false;    // the Whois Lookup tab is the one shown
     // The raw JSON of the last RDAP answer (the registry's, then the registrar's
     // when one was asked), shown in place of the readable text on request; empty
@@ -47,7 +45,7 @@ struct DomainLookupState {
     // Each is bumped when the engine changes that part itself; the focus serial
     // when it gives the focus to txtIn.
     struct Serials {
-        quint64 name = 0, chosen = 0, history = 0, result = 0, caption = 0, cancelRole = 0, focus = 0,
+        quint64 name = 0, chosen = 0, history = 0, result = 0, focus = 0,
                 rdapJson = 0;
     } serials;
 };
@@ -114,9 +112,6 @@ public:
     DomainLookupState &State() { return m_state; }
     const DomainLookupState &State() const { return m_state; }
 
-    // The button's handler: "&Search" starts a lookup, "&Stop" stops the running one,
-    // any other caption does nothing. Reads the state's boxes, caption and history.
-    void cmdSearch_Click();
     void SetTabShown(bool shown);
 
     // Starts a lookup of the name and extension in the boxes, in place of a running one.
@@ -195,8 +190,6 @@ private:
     void finishAnsweredClose();
 
     void setResult(const QByteArray &text);
-    void setCaption(const QString &caption);
-    void setCancelRole(bool cancel);
     void setBoxesEnabled(bool enabled);
     void giveFocus();
     void restorePointerUnlessBusy(bool checkIPLookup);

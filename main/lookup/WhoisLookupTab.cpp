@@ -79,9 +79,10 @@ void WhoisLookupTab::copyWidgetsToState() {
         state.history.append(m_w.txtIn->itemText(i));
 }
 
-// Everything the tab shows is derived here. Texts and choices are written only when
-// the engine changed them, so the window's own settings (the tab rules' captions, a
-// refilled chooser) are not overwritten by stale copies.
+// Everything the tab shows is derived here: the caption and the cancel role from the
+// engine's phase; texts and choices only when the engine changed them, as its serials
+// tell, so the window's own settings (a refilled chooser) are not overwritten by
+// stale copies.
 void WhoisLookupTab::updateWidgets() {
     const DomainLookupState &state = m_engine.State();
     const DomainLookupState::Serials &changed = state.serials;

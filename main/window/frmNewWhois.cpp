@@ -157,7 +157,7 @@ void frmNewWhois::BindSubsystems() {
                                                           m_setup.paths.ProgramFolder(), &m_setup.servers,
                                                           m_setup.prompter, m_setup.shell, &m_errorHandler});
     m_ipLookup->SetTabSelector([this] { m_tabControl->setCurrentIndex(IpLookupTab); });
-    StartIpLookup = [this] { m_ipLookup->cmdSearch2_Click(); };
+    StartIpLookup = [this] { m_ipLookup->Start(m_ipPage->txtIn2->currentText()); };
     BindFileMenu();
     BindAddrscope();
 }

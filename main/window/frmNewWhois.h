@@ -95,9 +95,6 @@ public:
     platform::Prompter &Prompter() const { return *m_setup.prompter; }
     platform::Shell &Shell() const { return *m_setup.shell; }
 
-    IpLookup &IpLookupEngine() { return *m_ipLookup; }
-    DomainLookup &DomainLookupEngine() { return *m_domainLookup; }
-    DomainSearch &DomainSearchEngine() { return *m_domainSearch; }
     FileCommands &Files() { return *m_files; }
     QTabWidget *SSTab1() const { return m_tabControl; }
     DomainSearchPage &SearchPage() const { return *m_searchPage; }
@@ -130,8 +127,8 @@ public:
     frmAddrscope *AddrscopeWindow() const;
 
     // Window-level hooks the subsystems bind to.
-    std::function<void()> StartDomainLookup; // cmdSearch_Click of the Whois Lookup tab
-    std::function<void()> StartIpLookup;     // cmdSearch2_Click of the IP Lookup tab
+    std::function<void()> StartDomainLookup; // the Whois Lookup page's lookup of its boxes
+    std::function<void()> StartIpLookup;     // the IP Lookup page's lookup of its query
     std::function<void(const QString &)> ImportSearchFile;
 
 signals:

@@ -64,15 +64,14 @@ struct Harness {
         shared.pointer = &pointer;
         engine.SetTabShown(true);
         QObject::connect(&engine, &IpLookup::StateChanged, &engine, [this, seen = quint64(0)]() mutable {
-            if (engine.State().resultVersion != seen) {
-                seen = engine.State().resultVersion;
+            if (engine.State().serials.result != seen) {
+                seen = engine.State().serials.result;
                 shown.append(engine.State().result);
             }
         });
     }
     void Search(const QString &query) {
-        engine.SetQuery(query);
-        engine.cmdSearch2_Click();
+        engine.Start(query);
     }
     bool Idle() const { return !shared.IPLookupRunning; }
     // The box's texts after the one the start emptied it to.
@@ -89,8 +88,7 @@ void checkIdle(const Harness &h) {
     QVERIFY(!h.shared.IPLookupRunning);
     QVERIFY(!h.pointer.IsBusy());
     QVERIFY(h.engine.State().inputsEnabled);
-    QVERIFY(!h.engine.State().cancelButton);
-    QCOMPARE(h.engine.State().caption, QStringLiteral("&Search"));
+    QVERIFY(h.engine.Phase() == EnginePhase::Idle);
 }
 
 } // namespace
@@ -168,7 +166,7 @@ void TestIpLookupE2e::redirects() {
         if (result == RipeNotice || result == ApnicNotice) {
             busyAtNotice.append(h.pointer.IsBusy());
             runningAtNotice.append(h.shared.IPLookupRunning && !h.engine.State().inputsEnabled &&
-                                   h.engine.State().caption == QStringLiteral("&Stop"));
+                                   h.engine.Phase() == EnginePhase::Running);
         }
     });
     h.Search(QStringLiteral("130.66.76.222"));
@@ -341,10 +339,10 @@ void TestIpLookupE2e::stopDuringRedirectLeavesNotice() {
     QTRY_COMPARE_WITH_TIMEOUT(ripe->Queries().size(), 1, 10000);
     QTRY_COMPARE(h.engine.State().result, RipeNotice);
     QTest::qWait(200); // the first piece arrives
-    QCOMPARE(h.engine.State().caption, QStringLiteral("&Stop"));
+    QVERIFY(h.engine.Phase() == EnginePhase::Running);
     QCOMPARE(h.engine.State().registry, int(Registry::Ripe));
 
-    h.engine.cmdSearch2_Click(); // Stop
+    h.engine.Stop();
     checkIdle(h);
     QCOMPARE(h.engine.State().result, RipeNotice);
     QCOMPARE(h.engine.State().registry, int(Registry::Arin));

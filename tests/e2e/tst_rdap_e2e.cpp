@@ -418,7 +418,7 @@ void TestRdapE2e::lookupFollowsRegistrarLink() {
     state.boxes.chosen = int(state.boxes.extensions.indexOf(".info"));
     QVERIFY(state.boxes.chosen >= 0);
     QSignalSpy ended(&lookup, &DomainLookup::Finished);
-    lookup.cmdSearch_Click();
+    lookup.Start(lookup.State().boxes);
     QVERIFY(ended.wait(10000));
     QVERIFY(prompter.Messages().isEmpty());
 
@@ -443,8 +443,7 @@ void TestRdapE2e::lookupFollowsRegistrarLink() {
     // A free name: the 404 reads as not registered.
     state.boxes.name = "free";
     state.boxes.chosen = int(state.boxes.extensions.indexOf(".info"));
-    state.caption = "&Search"; // the tab is not shown: the engine left "Search"
-    lookup.cmdSearch_Click();
+    lookup.Start(lookup.State().boxes);
     QVERIFY(ended.wait(10000));
     QCOMPARE(state.result, DomainLookup::NotRegisteredText().toLatin1());
 }
@@ -464,15 +463,14 @@ void TestRdapE2e::lookupWithoutVerdict() {
     for (const char *typed : {"limited.info", "broken.info", "downgrade.info", "x.test"}) {
         prompter.Clear();
         state.boxes.name = QString::fromLatin1(typed);
-        state.caption = "&Search";
-        lookup.cmdSearch_Click();
+        lookup.Start(lookup.State().boxes);
         QVERIFY(ended.wait(10000));
         QCOMPARE(prompter.Messages().size(), 1);
         QVERIFY2(
             prompter.Messages().first().text.startsWith("The RDAP server gave no answer about the name."),
             qPrintable(prompter.Messages().first().text));
         QVERIFY(state.result != DomainLookup::NotRegisteredText().toLatin1());
-        QCOMPARE(state.caption, "&Search");
+        QVERIFY(lookup.Phase() == EnginePhase::Idle);
         QVERIFY(state.boxesEnabled);
     }
 }
@@ -544,7 +542,7 @@ void TestRdapE2e::comAndNetOverRdap() {
     lookup.State().boxes.name = "free";
     lookup.State().boxes.chosen = int(lookup.State().boxes.extensions.indexOf(".com"));
     QSignalSpy ended(&lookup, &DomainLookup::Finished);
-    lookup.cmdSearch_Click();
+    lookup.Start(lookup.State().boxes);
     QVERIFY(ended.wait(10000));
     QCOMPARE(lookup.State().result, DomainLookup::NotRegisteredText().toLatin1());
     QCOMPARE(lookup.Verdict().Text(), "not registered");
@@ -627,7 +625,7 @@ void TestRdapE2e::secondOpinionInLookup() {
     lookup.State().boxes.name = typed;
     lookup.State().boxes.chosen = int(lookup.State().boxes.extensions.indexOf(chosen));
     QSignalSpy ended(&lookup, &DomainLookup::Finished);
-    lookup.cmdSearch_Click();
+    lookup.Start(lookup.State().boxes);
     QVERIFY(ended.wait(10000));
     QVERIFY(prompter.Messages().isEmpty());
     QCOMPARE(whois.Queries().size(), 1);
@@ -674,7 +672,7 @@ void TestRdapE2e::cutShort404IsNoVerdict() {
     DomainLookup lookup(extensions, servers, shared, log, prompter, {});
     lookup.State().boxes.name = name;
     QSignalSpy ended(&lookup, &DomainLookup::Finished);
-    lookup.cmdSearch_Click();
+    lookup.Start(lookup.State().boxes);
     QVERIFY(ended.wait(10000));
     QCOMPARE(prompter.Messages().size(), 1);
     QVERIFY2(prompter.Messages().first().text.startsWith("The RDAP server gave no answer about the name."),

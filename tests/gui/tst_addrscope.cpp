@@ -670,7 +670,7 @@ void TestAddrscope::mainProgramFindOwnerStartsIpLookup() {
     ServerSettings servers;
     servers.ArinServer = QStringLiteral("127.0.0.1");
     MainWindowHarness h(MainWindowHarness::DefaultTable, true, servers);
-    h.window->IpLookupEngine().SetWhoisPort(arin.Port());
+    h.window->IpPage().Engine().SetWhoisPort(arin.Port());
     h.window->show();
     h.window->showMinimized();
     h.window->Menu().mnuFileAddrscope->trigger();

@@ -47,7 +47,7 @@ struct Window : MainWindowHarness {
         s.ArinServer = QStringLiteral("127.0.0.1");
         return s;
     }
-    SearchListModel &List() { return window->DomainSearchEngine().Model(); }
+    SearchListModel &List() { return window->SearchPage().Search().Model(); }
     QStringList Rows() {
         QStringList rows;
         for (qint32 i = 0; i < List().Count(); ++i) {
@@ -260,22 +260,22 @@ void TestFileMenu::answerExportPerTab() {
     server.SetAnswer("=example.com", {"No match for \"EXAMPLE.COM\".\r\n"});
     server.SetDefaultAnswer({FakeWhoisServer::ReadFixture("ip/arin-noreferral.txt")});
     Window w;
-    DomainLookup::Options options = w.window->DomainLookupEngine().GetOptions();
+    DomainLookup::Options options = w.window->WhoisPage().Engine().GetOptions();
     options.port = server.Port();
-    w.window->DomainLookupEngine().SetOptions(options);
-    w.window->IpLookupEngine().SetWhoisPort(server.Port());
+    w.window->WhoisPage().Engine().SetOptions(options);
+    w.window->IpPage().Engine().SetWhoisPort(server.Port());
 
     w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.t().txtIn->setEditText(QStringLiteral("example"));
     w.t().cmdSearch->click();
-    QVERIFY(QTest::qWaitFor([&] { return !w.window->DomainLookupEngine().LookupInProgress(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !w.window->WhoisPage().Engine().LookupInProgress(); }, 10000));
     w.ShowTab(frmNewWhois::IpLookupTab);
     w.t().txtIn2->setEditText(QStringLiteral("192.0.2.1"));
     w.t().cmdSearch2->click();
     QVERIFY(QTest::qWaitFor(
         [&] {
             return !w.window->Shared().IPLookupRunning &&
-                   !w.window->IpLookupEngine().State().result.isEmpty();
+                   !w.window->IpPage().Engine().State().result.isEmpty();
         },
         10000));
 
@@ -331,7 +331,7 @@ void TestFileMenu::failuresGoToTheGeneralErrorHandler() {
 void TestFileMenu::printPerTab() {
     Window w;
     w.List().AddRows({row("a.com", "Yes"), row("b.com", "No")}, true);
-    w.window->DomainLookupEngine().State().result = "Domain Name: A.COM\r\r\n";
+    w.window->WhoisPage().Engine().State().result = "Domain Name: A.COM\r\r\n";
     for (const int tab : {int(frmNewWhois::DomainSearchTab), int(frmNewWhois::IpLookupTab)}) {
         w.ShowTab(tab);
         w.Trigger(w.Menu().mnuFilePrint);
@@ -359,7 +359,7 @@ void TestFileMenu::whoisPrintWithEmptyAnswer() {
 
 void TestFileMenu::whoisPrintDuringARunOnlyBeeps() {
     Window w;
-    w.window->DomainLookupEngine().State().result = "answer";
+    w.window->WhoisPage().Engine().State().result = "answer";
     w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.window->Shared().ListBusy = true;
     w.Trigger(w.Menu().mnuFilePrint);

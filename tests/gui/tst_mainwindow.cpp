@@ -584,7 +584,7 @@ void TestMainWindow::listLookupFaceStartsDomainLookup() {
     Harness h(kTable, true, servers);
     h.window->Start(QString());
     h.t().Combo2->setCurrentIndex(2); // ".de"
-    h.window->DomainSearchEngine().Services().lookUp("example", ".net");
+    h.window->SearchPage().Search().Services().lookUp("example", ".net");
     QCOMPARE(h.t().SSTab1->currentIndex(), 1);
     QCOMPARE(h.t().Combo2->currentText(), ".net");
     QTRY_COMPARE(h.prompter.Messages().size(), 1);
@@ -757,7 +757,7 @@ namespace {
 // A shown and active main window whose list holds the rows of a search file.
 struct ListWindow {
     explicit ListWindow(const QByteArray &rows) {
-        h.window->DomainSearchEngine().List().ImportRows(SearchFile::Parse(rows));
+        h.window->SearchPage().Search().List().ImportRows(SearchFile::Parse(rows));
         h.window->show();
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     }

@@ -380,14 +380,13 @@ void TestShippedTable::lookupEngineJudgesReplays() {
     platform::ScriptedPrompter prompter;
     DomainLookup engine{m_table, servers, shared, log, prompter, {}};
     engine.State().boxes.extensions = LookupChooserItems(m_table);
-    engine.State().caption = QStringLiteral("&Search");
     engine.SetTabShown(true);
     QStringList wrong;
     for (const Replay &replay : std::as_const(m_replays)) {
         engine.State().boxes.name = replay.name;
         engine.State().boxes.chosen = 0;
         QSignalSpy ended(&engine, &DomainLookup::Finished);
-        engine.cmdSearch_Click();
+        engine.Start(engine.State().boxes);
         QVERIFY2(!engine.LookupInProgress() || ended.wait(20000), qPrintable(replay.name));
         const AnswerVerdict expected = replay.Expected();
         const bool readFree = engine.State().result == DomainLookup::NotRegisteredText().toLatin1();
