@@ -66,12 +66,11 @@ int runIp(const QStringList &arguments) {
         if (state.serials.result != shownResult) {
             shownResult = state.serials.result;
             // While the lookup runs, the box only ever shows a redirect notice.
-            if (shared.IPLookupRunning && !state.result.isEmpty() && !parser.isSet(json))
+            if (engine.Phase() == EnginePhase::Running && !state.result.isEmpty() && !parser.isSet(json))
                 PrintErr(ResultForTerminal(state.result));
         }
-        if (!shared.IPLookupRunning)
-            loop.quit();
     });
+    QObject::connect(&engine, &IpLookup::Finished, &loop, &QEventLoop::quit);
 
     engine.Start(options.positionals.first());
     bool timedOut = false;

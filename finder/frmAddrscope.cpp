@@ -135,8 +135,11 @@ void frmAddrscope::showEvent(QShowEvent *event) {
     if (m_centred)
         return;
     m_centred = true;
-    // Laid out with the style and fonts it is shown in, then centred at that size.
+    // Laid out with the style and fonts it is shown in, then centred at that size
+    // unless it was given the place it had before.
     resize(size().expandedTo(minimumSizeHint()));
+    if (testAttribute(Qt::WA_Moved))
+        return;
     if (const QScreen *shown = screen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(shown->availableGeometry().center());

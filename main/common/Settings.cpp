@@ -10,6 +10,8 @@
 #include <cstdlib>
 
 const char *const Settings::Key = "Software\\Tarnlook";
+const QStringList Settings::PlacedWindows = {QStringLiteral("Status"), QStringLiteral("Registrars"),
+                                             QStringLiteral("Addrscope")};
 
 namespace {
 
@@ -83,6 +85,11 @@ StoredSettings Settings::Restore() const {
     settings.ipHistory = ReadHistory(QStringLiteral("IP"));
     settings.windowRect = WindowRectFrom(readText("WindowPlacement"));
     settings.windowMaximized = readText("WindowMaximized") == QLatin1String("1");
+    for (const QString &name : PlacedWindows) {
+        const QRect place = WindowRectFrom(readText(("WindowPlacement" + name).toUtf8().constData()));
+        if (place.isValid())
+            settings.windowPlaces.insert(name, place);
+    }
     settings.upgradeDisabled = readText("Upgrade").compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
     return settings;
 }
@@ -99,6 +106,9 @@ void Settings::Save(const StoredSettings &settings) const {
         writeText(batch, QStringLiteral("WindowMaximized"),
                   settings.windowMaximized ? QStringLiteral("1") : QStringLiteral("0"));
     }
+    for (auto place = settings.windowPlaces.cbegin(); place != settings.windowPlaces.cend(); ++place)
+        if (PlacedWindows.contains(place.key()) && place.value().isValid())
+            writeText(batch, QStringLiteral("WindowPlacement") + place.key(), WindowRectText(place.value()));
 
     IniFile::Values ini;
     const QList<QPair<QString, const QStringList *>> histories = {

@@ -2,6 +2,7 @@
 
 #include "main/common/ServerSettings.h"
 
+#include <QMap>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -21,11 +22,16 @@ struct StoredSettings {
     // whether it was maximized.
     QRect windowRect;
     bool windowMaximized = false;
+    // The other windows' places and sizes by name ("Status", "Registrars",
+    // "Addrscope"); a window never opened has none.
+    QMap<QString, QRect> windowPlaces;
 };
 
 class Settings {
 public:
     static constexpr int SavedHistoryEntries = 20;
+    // The windows whose places are kept besides the main window's.
+    static const QStringList PlacedWindows;
 
     // iniPath: tarnlook.ini, where the histories are also written on exit.
     explicit Settings(QString iniPath) : m_iniPath(std::move(iniPath)) {}

@@ -33,6 +33,7 @@ void frmNewWhois::mnuFileAddrscope_Click() {
         };
         m_addrscope = new frmAddrscope(std::move(program), this);
         m_addrscope->setAttribute(Qt::WA_DeleteOnClose);
+        PlaceWindow(m_addrscope, QStringLiteral("Addrscope"));
     }
     m_addrscope->show();
     m_addrscope->raise();

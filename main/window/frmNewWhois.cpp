@@ -155,7 +155,10 @@ void frmNewWhois::BindSubsystems() {
         [this](const QString &text) { AddLogEntry(text); }});
     m_help = std::make_unique<HelpMenu>(HelpMenu::Context{this, &m_menu, m_searchPage->Image1,
                                                           m_setup.paths.ProgramFolder(), &m_setup.servers,
-                                                          m_setup.prompter, m_setup.shell, &m_errorHandler});
+                                                          m_setup.prompter, m_setup.shell, &m_errorHandler,
+                                                          [this](QWidget *window, const QString &name) {
+                                                              PlaceWindow(window, name);
+                                                          }});
     m_ipLookup->SetTabSelector([this] { m_tabControl->setCurrentIndex(IpLookupTab); });
     StartIpLookup = [this] { m_ipLookup->Start(m_ipPage->txtIn2->currentText()); };
     BindFileMenu();
@@ -205,6 +208,7 @@ void frmNewWhois::Form_Load() {
     if (m_setup.startVendorFetches)
         m_vendor->StartFetches();
     m_status = std::make_unique<frmStatus>(m_log, windowIcon());
+    PlaceWindow(m_status.get(), QStringLiteral("Status"));
     AddLogEntry(QStringLiteral("Started program."));
     const QString path = DataFileToRead(m_setup.paths, ExtensionTableFile);
     if (!m_tableLoad.fileRead)
@@ -225,6 +229,7 @@ void frmNewWhois::RestoreSettings() {
     if (!m_setup.settings)
         return;
     m_restored = m_setup.settings->Restore();
+    m_windowPlaces = m_restored.windowPlaces;
     m_searchPage->Check1->setChecked(m_restored.check1Checked);
     m_searchPage->Text1->addItems(m_restored.domainHistory);
     m_whoisPage->txtIn->addItems(m_restored.whoisHistory);
@@ -258,19 +263,28 @@ void frmNewWhois::SizeForm() {
     // larger than the design's font may ask for more.
     const QSize design(Twips::ToPixelsX(WidthTwips), Twips::ToPixelsY(HeightTwips) + menuBar()->sizeHint().height());
     setMinimumSize(design.expandedTo(minimumSizeHint()));
-    const QRect kept = m_restored.windowRect;
-    const QScreen *keptOn = kept.isValid() ? QGuiApplication::screenAt(kept.center()) : nullptr;
-    if (keptOn) {
-        // Where the window was when it last closed, while that place is still on a screen.
-        resize(kept.size().expandedTo(minimumSize()));
-        move(kept.topLeft());
-    } else {
+    if (!PlaceKeptWindow(this, m_restored.windowRect)) {
         resize(minimumSize());
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
     }
     if (m_restored.windowMaximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool frmNewWhois::PlaceKeptWindow(QWidget *window, const QRect &kept) {
+    // Where the window was when it last closed, while that place is still on a screen.
+    if (!kept.isValid() || !QGuiApplication::screenAt(kept.center()))
+        return false;
+    // The kept rectangle is the inside of the window, without the frame.
+    window->setGeometry(QRect(kept.topLeft(), kept.size().expandedTo(window->minimumSize())));
+    return true;
+}
+
+void frmNewWhois::PlaceWindow(QWidget *window, const QString &name) {
+    PlaceKeptWindow(window, m_windowPlaces.value(name));
+    window->installEventFilter(this);
+    window->setProperty("tarnlookPlace", name);
 }
 
 bool frmNewWhois::Start(const QString &commandLine) {
@@ -429,6 +443,13 @@ bool frmNewWhois::eventFilter(QObject *watched, QEvent *event) {
         }
         return false;
     }
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        auto *window = static_cast<QWidget *>(watched);
+        const QString place = window->property("tarnlookPlace").toString();
+        if (window->isWindow() && !place.isEmpty())
+            m_windowPlaces.insert(place, window->normalGeometry());
+        return QMainWindow::eventFilter(watched, event);
+    }
     const bool in = event->type() == QEvent::FocusIn;
     const bool out = event->type() == QEvent::FocusOut;
     if (in || out) {
@@ -540,6 +561,13 @@ void frmNewWhois::SaveSettings() {
         current.ipHistory = items(m_ipPage->txtIn2);
         current.windowRect = normalGeometry();
         current.windowMaximized = isMaximized();
+        for (const QString &name : Settings::PlacedWindows) {
+            // A window open now is kept where it is; a closed one where it was closed.
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window->property("tarnlookPlace").toString() == name)
+                    m_windowPlaces.insert(name, window->normalGeometry());
+        }
+        current.windowPlaces = m_windowPlaces;
         m_setup.settings->Save(current);
     }
     m_shared.RestorePointer();

@@ -172,6 +172,10 @@ private:
     // box it had before, so the rules are applied again after startup and every tab
     // switch, after the tab rules.
     void ApplyFocusRules();
+    // Gives a window the place it had when it last closed, where that is still on a
+    // screen, and keeps its place whenever it is hidden or closed.
+    void PlaceWindow(QWidget *window, const QString &name);
+    static bool PlaceKeptWindow(QWidget *window, const QRect &kept);
 
     Setup m_setup;
     QTabWidget *m_tabControl = nullptr;
@@ -182,6 +186,7 @@ private:
     ExtensionTable m_table;
     ExtensionTable::LoadResult m_tableLoad;
     StoredSettings m_restored;
+    QMap<QString, QRect> m_windowPlaces; // the other windows' places, kept as they hide
     StatusLog m_log;
     platform::BusyCursor m_pointer;
     SharedState m_shared;

@@ -83,6 +83,7 @@ private slots:
     void commandLineStartsLookup();
     void captionsAreWhole();
     void menusOpenFromKeyboard();
+    void tabsFromKeyboard();
     void listButtonsReadTheSelectionWhenTheyRun_data();
     void listButtonsReadTheSelectionWhenTheyRun();
     void disabledButtonKeyDoesNothing();
@@ -433,6 +434,30 @@ void TestMainWindow::placeAndSizeRestored() {
     QCOMPARE(h.window->geometry(), place);
     QVERIFY(!h.window->isMaximized());
     QCOMPARE(Settings::WindowRectFrom(Settings::WindowRectText(place)), place);
+
+    // The Status Log, closed before the main window, and Addrscope, open when it
+    // closes, come back where they were.
+    h.window->Menu().mnuToolsStatusLog->trigger();
+    frmStatus &status = h.window->StatusWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&status));
+    const QRect statusPlace(QPoint(70, 60), status.minimumSize() + QSize(50, 40));
+    status.setGeometry(statusPlace);
+    QTRY_COMPARE(status.geometry(), statusPlace);
+    QTest::keyClick(status.lstStatus, Qt::Key_Escape);
+    QVERIFY(!status.isVisible());
+    h.window->Menu().mnuFileAddrscope->trigger();
+    frmAddrscope *finder = h.window->AddrscopeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(finder));
+    const QRect finderPlace(QPoint(90, 80), finder->size() + QSize(30, 20));
+    finder->setGeometry(finderPlace);
+    QTRY_COMPARE(finder->geometry(), finderPlace);
+    h.window->close();
+
+    h.Restart();
+    QCOMPARE(h.window->StatusWindow().geometry(), statusPlace);
+    h.window->Menu().mnuFileAddrscope->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window->AddrscopeWindow()));
+    QCOMPARE(h.window->AddrscopeWindow()->geometry(), finderPlace);
     for (const char *bad : {"", "1 2 3", "a b c d", "0 0 -5 10", "0 0 999999 10"})
         QVERIFY2(!Settings::WindowRectFrom(QString::fromLatin1(bad)).isValid(), bad);
 }
@@ -712,6 +737,27 @@ void TestMainWindow::captionsAreWhole() {
     FinderProgram finder;
     frmFindOwner owner(finder, QStringLiteral("192.168.1.4"), QStringLiteral("203.0.113.9"), nullptr);
     verifyWhole(&owner);
+}
+
+// Alt+L on Domain Search stays the design's "&Launch Site..." (doing nothing while it
+// is disabled); the tabs are also reached by Ctrl+Tab and Ctrl+Shift+Tab.
+void TestMainWindow::tabsFromKeyboard() {
+    Harness h;
+    const PageControls t = h.t();
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    QVERIFY(!t.Command4->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(t.SSTab1->currentIndex(), int(frmNewWhois::DomainSearchTab));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(t.SSTab1->currentIndex(), int(frmNewWhois::WhoisLookupTab));
+    // Launch Site is not on this tab: Alt+L shows "IP &Lookup".
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(t.SSTab1->currentIndex(), int(frmNewWhois::IpLookupTab));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(t.SSTab1->currentIndex(), int(frmNewWhois::WhoisLookupTab));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(t.SSTab1->currentIndex(), int(frmNewWhois::DomainSearchTab));
 }
 
 // Every menu of the menu bar opens from the keyboard: by its letter where no button
