@@ -145,9 +145,19 @@ void frmNewWhois::BindSubsystems() {
     m_tabControl->addTab(m_whoisPage, QStringLiteral("&Whois Lookup"));
     m_tabControl->addTab(m_ipPage, QStringLiteral("IP &Lookup"));
     connect(this, &frmNewWhois::ShownTabChanged, this, [this](int tab) {
-        m_searchPage->setActive(tab == DomainSearchTab);
-        m_whoisPage->setActive(tab == WhoisLookupTab);
-        m_ipPage->setActive(tab == IpLookupTab);
+        // The pages left give up the cancel role before the shown one takes it.
+        if (tab != DomainSearchTab)
+            m_searchPage->setActive(false);
+        if (tab != WhoisLookupTab)
+            m_whoisPage->setActive(false);
+        if (tab != IpLookupTab)
+            m_ipPage->setActive(false);
+        if (tab == DomainSearchTab)
+            m_searchPage->setActive(true);
+        else if (tab == WhoisLookupTab)
+            m_whoisPage->setActive(true);
+        else if (tab == IpLookupTab)
+            m_ipPage->setActive(true);
     });
     m_vendor = std::make_unique<VendorServices>(VendorServices::Context{
         this, &m_menu, &m_setup.paths, &m_setup.servers, m_setup.prompter, m_setup.shell,

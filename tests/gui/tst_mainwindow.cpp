@@ -2,6 +2,8 @@
 #include "main/batch/SearchFile.h"
 #include "main/batch/SearchList.h"
 #include "main/common/Twips.h"
+#include "main/iplookup/IpLookup.h"
+#include "main/lookup/DomainLookup.h"
 #include "main/lookup/AnswerTextView.h"
 #include "finder/frmAddrscope.h"
 #include "finder/frmFindOwner.h"
@@ -13,6 +15,7 @@
 #include "platform/ScriptedPrompter.h"
 #include "platform/Shell.h"
 #include "tests/gui/MainWindowHarness.h"
+#include "tests/support/FakeWhoisServer.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -84,6 +87,7 @@ private slots:
     void captionsAreWhole();
     void menusOpenFromKeyboard();
     void tabsFromKeyboard();
+    void escapeStopsTheShownTabsLookup();
     void listButtonsReadTheSelectionWhenTheyRun_data();
     void listButtonsReadTheSelectionWhenTheyRun();
     void disabledButtonKeyDoesNothing();
@@ -737,6 +741,55 @@ void TestMainWindow::captionsAreWhole() {
     FinderProgram finder;
     frmFindOwner owner(finder, QStringLiteral("192.168.1.4"), QStringLiteral("203.0.113.9"), nullptr);
     verifyWhole(&owner);
+}
+
+// Esc stops the lookup of the tab shown and no other: with lookups running on the
+// Whois Lookup and IP Lookup tabs, each tab's Search/Stop has the cancel role only
+// while its tab is shown.
+void TestMainWindow::escapeStopsTheShownTabsLookup() {
+    FakeWhoisServer server;
+    QVERIFY(server.Listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    server.SetDefaultAnswer(FakeWhoisServer::Silent());
+    ServerSettings loopback;
+    loopback.RegistryServer = QStringLiteral("127.0.0.1");
+    loopback.ArinServer = QStringLiteral("127.0.0.1");
+    Harness h(kTable, true, loopback);
+    const PageControls t = h.t();
+    DomainLookup::Options options = t.whois.Engine().GetOptions();
+    options.port = server.Port();
+    t.whois.Engine().SetOptions(options);
+    t.ip.Engine().SetWhoisPort(server.Port());
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+
+    t.SSTab1->setCurrentIndex(frmNewWhois::WhoisLookupTab);
+    t.txtIn->setEditText(QStringLiteral("example"));
+    t.cmdSearch->click();
+    t.SSTab1->setCurrentIndex(frmNewWhois::IpLookupTab);
+    t.txtIn2->setEditText(QStringLiteral("192.0.2.1"));
+    t.cmdSearch2->click();
+    QTRY_COMPARE(server.Queries().size(), 2);
+    QCOMPARE(t.cmdSearch->text(), "&Stop");
+    QCOMPARE(t.cmdSearch2->text(), "&Stop");
+    QCOMPARE(h.window->CancelButton(), t.cmdSearch2);
+
+    t.SSTab1->setCurrentIndex(frmNewWhois::WhoisLookupTab);
+    QCOMPARE(h.window->CancelButton(), t.cmdSearch);
+    t.SSTab1->setCurrentIndex(frmNewWhois::DomainSearchTab);
+    QCOMPARE(h.window->CancelButton(), nullptr);
+    QTest::keyClick(h.window.get(), Qt::Key_Escape);
+    QVERIFY(t.whois.Engine().Phase() == EnginePhase::Running);
+    QVERIFY(t.ip.Engine().Phase() == EnginePhase::Running);
+
+    t.SSTab1->setCurrentIndex(frmNewWhois::IpLookupTab);
+    QTest::keyClick(h.window.get(), Qt::Key_Escape);
+    QVERIFY(t.ip.Engine().Phase() == EnginePhase::Idle);
+    QVERIFY(t.whois.Engine().Phase() == EnginePhase::Running);
+    QCOMPARE(t.cmdSearch2->text(), "&Search");
+    t.SSTab1->setCurrentIndex(frmNewWhois::WhoisLookupTab);
+    QTest::keyClick(h.window.get(), Qt::Key_Escape);
+    QVERIFY(t.whois.Engine().Phase() == EnginePhase::Idle);
+    QCOMPARE(h.window->CancelButton(), nullptr);
 }
 
 // Alt+L on Domain Search stays the design's "&Launch Site..." (doing nothing while it
