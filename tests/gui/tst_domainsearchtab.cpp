@@ -124,7 +124,7 @@ private slots:
     void command2FailuresGoToTheErrorHandler();
     void onlyHostNamesAreOpened_data();
     void onlyHostNamesAreOpened();
-    void captionShownOnlyWhenTheSearchChangesIt();
+    void captionFollowsThePhase();
     void listReadsShownColumnsOnly();
 };
 
@@ -604,7 +604,7 @@ void TestDomainSearchTab::onlyHostNamesAreOpened() {
 
 // Command1's caption, its cancel role and the count follow the search's phase: a
 // run that judges its rows at once leaves them at rest.
-void TestDomainSearchTab::captionShownOnlyWhenTheSearchChangesIt() {
+void TestDomainSearchTab::captionFollowsThePhase() {
     Tab t;
     t.import("localhost");
     t.Command1->setText(QString());
