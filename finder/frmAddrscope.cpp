@@ -43,8 +43,9 @@ template <typename W> W *named(W *widget, const char *name, int widthTwips, int 
 } // namespace
 
 frmAddrscope::frmAddrscope(FinderProgram program, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       mnuFile(menuBar()->addMenu(QStringLiteral("&File"))),
       mnuFileExit(item(mnuFile, program.exitCaption, "mnuFileExit")),
       mnuIP(menuBar()->addMenu(QStringLiteral("I&P"))),

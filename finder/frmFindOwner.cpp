@@ -3,11 +3,11 @@
 #include "finder/AddressRules.h"
 #include "main/common/Twips.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QBoxLayout>
 
 #include <algorithm>
 
@@ -29,13 +29,11 @@ QString frmFindOwner::ExplanationText() {
 frmFindOwner::frmFindOwner(const FinderProgram &program, const QString &localIP, const QString &internetIP,
                            QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      Image1(named(new QLabel(this), "Image1")),
-      Label1(named(new QLabel(ExplanationText(), this), "Label1")),
+      Image1(named(new QLabel(this), "Image1")), Label1(named(new QLabel(ExplanationText(), this), "Label1")),
       optIP1(named(new QRadioButton(QStringLiteral("Local:"), this), "optIP1")),
       optIP2(named(new QRadioButton(QStringLiteral("Internet:"), this), "optIP2")),
       cmdFindOwner(named(new QPushButton(QStringLiteral("&Find Owner"), this), "cmdFindOwner")),
-      cmdCancel(named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel")),
-      m_program(program) {
+      cmdCancel(named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel")), m_program(program) {
     setWindowTitle(QStringLiteral("Find IP Owner"));
     Image1->setFixedSize(Twips::ToPixelsX(480), Twips::ToPixelsY(480));
     Image1->setPixmap(

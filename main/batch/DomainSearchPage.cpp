@@ -4,9 +4,9 @@
 #include "main/common/PageControls.h"
 #include "main/common/Twips.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>

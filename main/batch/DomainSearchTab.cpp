@@ -362,8 +362,9 @@ void DomainSearchTab::Update() {
     }
     m_animation.SetRunning(running);
     if (m_w.lblProgress)
-        m_w.lblProgress->setText(running ? QStringLiteral("%1 of %2").arg(engine.RowsJudged()).arg(engine.RowsToJudge())
-                                         : QString());
+        m_w.lblProgress->setText(
+            running ? QStringLiteral("%1 of %2").arg(engine.RowsJudged()).arg(engine.RowsToJudge())
+                    : QString());
     if (all || state.hideSelection != m_applied.hideSelection) {
         applyHideSelection(state.hideSelection);
         m_applied.hideSelection = state.hideSelection;

@@ -87,7 +87,7 @@ private:
     std::function<void(QPushButton *)> m_setCancelButton;
     DomainSearchState m_applied; // what the widgets showed when last read or written
     bool m_firstUpdate = true;
-    bool m_runShown = false;     // the phase the widgets show: a run goes on
+    bool m_runShown = false; // the phase the widgets show: a run goes on
     bool m_cancelShown = false;
     bool m_userScrolled = false; // the user moved the list during this run
     bool m_following = false;    // the list scrolls to a judged row

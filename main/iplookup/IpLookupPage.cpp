@@ -14,7 +14,8 @@
 
 using PageControls::DesignMinimum;
 
-IpLookupPage::IpLookupPage(IpLookup &engine, std::function<void(QPushButton *)> setCancelButton, QWidget *parent)
+IpLookupPage::IpLookupPage(IpLookup &engine, std::function<void(QPushButton *)> setCancelButton,
+                           QWidget *parent)
     : QWidget(parent), lblDom2(PageControls::Caption(QStringLiteral("Query:"), this)),
       txtIn2(PageControls::HistoryCombo(this)), cmdSearch2(new QPushButton(QStringLiteral("Search"), this)),
       Combo3(new QComboBox(this)), lblProgress(PageControls::Caption(QString(), this)),
@@ -46,8 +47,9 @@ IpLookupPage::IpLookupPage(IpLookup &engine, std::function<void(QPushButton *)> 
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(1, 1);
 
-    m_binding = std::make_unique<IpLookupTab>(IpLookupTabWidgets{txtIn2, cmdSearch2, Combo3, txtResult2, lblProgress},
-                                              m_engine, std::move(setCancelButton));
+    m_binding =
+        std::make_unique<IpLookupTab>(IpLookupTabWidgets{txtIn2, cmdSearch2, Combo3, txtResult2, lblProgress},
+                                      m_engine, std::move(setCancelButton));
 }
 
 IpLookupPage::~IpLookupPage() = default;

@@ -18,7 +18,8 @@ class IpLookupPage final : public QWidget {
     Q_OBJECT
 public:
     // setCancelButton gives a button the cancel role (Esc presses it), nullptr none.
-    IpLookupPage(IpLookup &engine, std::function<void(QPushButton *)> setCancelButton, QWidget *parent = nullptr);
+    IpLookupPage(IpLookup &engine, std::function<void(QPushButton *)> setCancelButton,
+                 QWidget *parent = nullptr);
     ~IpLookupPage() override;
 
     // The window shows (true) or leaves (false) this page.

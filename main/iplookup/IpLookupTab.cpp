@@ -68,8 +68,8 @@ void IpLookupTab::showProgress() {
         m_asking = server;
         m_askingSince = QTime::currentTime();
     }
-    m_w.lblProgress->setText(
-        QStringLiteral("Asking %1 since %2").arg(m_asking, m_askingSince.toString(QStringLiteral("HH:mm:ss"))));
+    m_w.lblProgress->setText(QStringLiteral("Asking %1 since %2")
+                                 .arg(m_asking, m_askingSince.toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void IpLookupTab::readWidgets(IpLookupState &state) const {

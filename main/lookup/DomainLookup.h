@@ -45,8 +45,7 @@ struct DomainLookupState {
     // Each is bumped when the engine changes that part itself; the focus serial
     // when it gives the focus to txtIn.
     struct Serials {
-        quint64 name = 0, chosen = 0, history = 0, result = 0, focus = 0,
-                rdapJson = 0;
+        quint64 name = 0, chosen = 0, history = 0, result = 0, focus = 0, rdapJson = 0;
     } serials;
 };
 
@@ -126,7 +125,6 @@ public:
     // The verdict of the last lookup that ended with an answer; no verdict after a
     // message or Stop. Reset when a lookup starts.
     const LookupVerdict &Verdict() const { return m_verdict; }
-
 
     // The servers the last lookup connected to, in order (registry, then registrar),
     // and the name it sent (the ASCII form). Kept until the next lookup starts.

@@ -44,9 +44,9 @@ WhoisLookupPage::WhoisLookupPage(DomainLookup &engine, std::function<void(QPushB
     grid->setColumnStretch(4, 1);
     grid->setRowStretch(1, 1);
 
-    m_binding = std::make_unique<WhoisLookupTab>(WhoisLookupTab::Widgets{txtIn, Combo2, cmdSearch, txtResult,
-                                                                         lblProgress},
-                                                 m_engine, std::move(setCancelButton));
+    m_binding = std::make_unique<WhoisLookupTab>(
+        WhoisLookupTab::Widgets{txtIn, Combo2, cmdSearch, txtResult, lblProgress}, m_engine,
+        std::move(setCancelButton));
 }
 
 WhoisLookupPage::~WhoisLookupPage() = default;

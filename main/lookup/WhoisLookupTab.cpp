@@ -63,8 +63,8 @@ void WhoisLookupTab::showProgress() {
         m_asking = server;
         m_askingSince = QTime::currentTime();
     }
-    m_w.lblProgress->setText(
-        QStringLiteral("Asking %1 since %2").arg(m_asking, m_askingSince.toString(QStringLiteral("HH:mm:ss"))));
+    m_w.lblProgress->setText(QStringLiteral("Asking %1 since %2")
+                                 .arg(m_asking, m_askingSince.toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void WhoisLookupTab::copyWidgetsToState() {

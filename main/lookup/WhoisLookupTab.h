@@ -60,7 +60,7 @@ private:
     DomainLookupState::Serials m_applied;
     bool m_isCancelButton = false;
     bool m_shown = false;
-    QString m_asking;      // the server the progress line names
+    QString m_asking; // the server the progress line names
     QTime m_askingSince;
     QAction *m_showJson = nullptr;
 };

@@ -9,8 +9,8 @@
 #include "platform/Shell.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using platform::Prompter;
 

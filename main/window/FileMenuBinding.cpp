@@ -5,10 +5,10 @@
 #include "main/batch/DomainSearch.h"
 #include "main/batch/DomainSearchPage.h"
 #include "main/batch/DomainSearchTab.h"
-#include "main/lookup/WhoisLookupPage.h"
 #include "main/files/FileCommands.h"
 #include "main/iplookup/IpLookup.h"
 #include "main/lookup/DomainLookup.h"
+#include "main/lookup/WhoisLookupPage.h"
 #include "platform/PaintPrinter.h"
 #include "platform/QtFileDialogs.h"
 
@@ -28,10 +28,11 @@ void frmNewWhois::BindFileMenu() {
     m_files = std::make_unique<FileCommands>(
         FileServices{m_shared, m_log, m_errorHandler, *m_setup.prompter, *m_setup.fileDialogs,
                      *m_setup.printer, [] { QApplication::beep(); }},
-        FileSources{
-            *m_domainSearch, [this] { return m_shownTab; }, [this] { return m_domainLookup->State().result; },
-            [this] { return m_ipLookup->State().result; }, [this] { return m_whoisPage->cmdSearch->isEnabled(); },
-            [this](bool enabled) { m_whoisPage->cmdSearch->setEnabled(enabled); }});
+        FileSources{*m_domainSearch, [this] { return m_shownTab; },
+                    [this] { return m_domainLookup->State().result; },
+                    [this] { return m_ipLookup->State().result; },
+                    [this] { return m_whoisPage->cmdSearch->isEnabled(); },
+                    [this](bool enabled) { m_whoisPage->cmdSearch->setEnabled(enabled); }});
 
     // The list's selection and the tab's boxes are read before a command and shown
     // again after it, as for the tab's own buttons.

@@ -9,8 +9,8 @@
 #include "main/files/FileCommands.h"
 #include "main/iplookup/IpLookup.h"
 #include "main/iplookup/IpLookupPage.h"
-#include "main/lookup/DomainLookup.h"
 #include "main/lookup/AnswerTextView.h"
+#include "main/lookup/DomainLookup.h"
 #include "main/lookup/ExtensionChoosers.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/lookup/WhoisLookupPage.h"
@@ -94,9 +94,9 @@ frmNewWhois::frmNewWhois(Setup setup)
     LoadExtensionTable();
     BindSubsystems();
 
-    for (QWidget *watched : {static_cast<QWidget *>(m_searchPage->Text1),
-                             static_cast<QWidget *>(m_searchPage->Combo1), static_cast<QWidget *>(m_whoisPage->txtIn),
-                             static_cast<QWidget *>(m_ipPage->txtIn2)})
+    for (QWidget *watched :
+         {static_cast<QWidget *>(m_searchPage->Text1), static_cast<QWidget *>(m_searchPage->Combo1),
+          static_cast<QWidget *>(m_whoisPage->txtIn), static_cast<QWidget *>(m_ipPage->txtIn2)})
         watched->installEventFilter(this);
     for (QComboBox *box : {m_searchPage->Text1, m_whoisPage->txtIn, m_ipPage->txtIn2})
         box->lineEdit()->installEventFilter(this);
@@ -163,12 +163,10 @@ void frmNewWhois::BindSubsystems() {
         this, &m_menu, &m_setup.paths, &m_setup.servers, m_setup.prompter, m_setup.shell,
         [this] { return m_table.DataFileVersion(); }, [this] { ReloadExtensionTable(); },
         [this](const QString &text) { AddLogEntry(text); }});
-    m_help = std::make_unique<HelpMenu>(HelpMenu::Context{this, &m_menu, m_searchPage->Image1,
-                                                          m_setup.paths.ProgramFolder(), &m_setup.servers,
-                                                          m_setup.prompter, m_setup.shell, &m_errorHandler,
-                                                          [this](QWidget *window, const QString &name) {
-                                                              PlaceWindow(window, name);
-                                                          }});
+    m_help = std::make_unique<HelpMenu>(
+        HelpMenu::Context{this, &m_menu, m_searchPage->Image1, m_setup.paths.ProgramFolder(),
+                          &m_setup.servers, m_setup.prompter, m_setup.shell, &m_errorHandler,
+                          [this](QWidget *window, const QString &name) { PlaceWindow(window, name); }});
     m_ipLookup->SetTabSelector([this] { m_tabControl->setCurrentIndex(IpLookupTab); });
     StartIpLookup = [this] { m_ipLookup->Start(m_ipPage->txtIn2->currentText()); };
     BindFileMenu();
@@ -271,7 +269,8 @@ void frmNewWhois::RenderForm() {
 void frmNewWhois::SizeForm() {
     // The design's client area is the first and the smallest size; captions drawn
     // larger than the design's font may ask for more.
-    const QSize design(Twips::ToPixelsX(WidthTwips), Twips::ToPixelsY(HeightTwips) + menuBar()->sizeHint().height());
+    const QSize design(Twips::ToPixelsX(WidthTwips),
+                       Twips::ToPixelsY(HeightTwips) + menuBar()->sizeHint().height());
     setMinimumSize(design.expandedTo(minimumSizeHint()));
     if (!PlaceKeptWindow(this, m_restored.windowRect)) {
         resize(minimumSize());

@@ -70,9 +70,7 @@ struct Harness {
             }
         });
     }
-    void Search(const QString &query) {
-        engine.Start(query);
-    }
+    void Search(const QString &query) { engine.Start(query); }
     bool Idle() const { return !shared.IPLookupRunning; }
     // The box's texts after the one the start emptied it to.
     QList<QByteArray> Notices() const {

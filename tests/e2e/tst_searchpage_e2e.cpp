@@ -43,7 +43,8 @@ struct Page {
     BatchKit kit;
     QWidget window;
     QPushButton *cancel = nullptr;
-    DomainSearchPage *page = new DomainSearchPage(kit.search, {}, [this](QPushButton *b) { cancel = b; }, &window);
+    DomainSearchPage *page = new DomainSearchPage(
+        kit.search, {}, [this](QPushButton *b) { cancel = b; }, &window);
 };
 
 } // namespace

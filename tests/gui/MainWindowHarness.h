@@ -3,8 +3,8 @@
 #include "main/batch/DomainSearchPage.h"
 #include "main/common/Settings.h"
 #include "main/iplookup/IpLookupPage.h"
-#include "main/lookup/WhoisLookupPage.h"
 #include "main/lookup/AnswerTextView.h"
+#include "main/lookup/WhoisLookupPage.h"
 #include "main/window/frmNewWhois.h"
 #include "platform/FileDialogs.h"
 #include "platform/RecordingPrinter.h"
@@ -18,8 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeView>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <memory>
 

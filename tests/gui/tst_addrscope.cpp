@@ -210,7 +210,8 @@ void TestAddrscope::layoutInTwips() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The design's area is the smallest; the boxes and buttons get at least their
     // designed sizes.
-    const QSize design(Twips::ToPixelsX(frmAddrscope::WidthTwips), Twips::ToPixelsY(frmAddrscope::HeightTwips));
+    const QSize design(Twips::ToPixelsX(frmAddrscope::WidthTwips),
+                       Twips::ToPixelsY(frmAddrscope::HeightTwips));
     QVERIFY(w.centralWidget()->width() >= design.width() && w.centralWidget()->height() >= design.height());
     QCOMPARE(w.size(), w.minimumSizeHint().expandedTo(w.minimumSize()));
     QVERIFY(w.txtLocalIP->width() >= Twips::ToPixelsX(3015));
@@ -557,7 +558,7 @@ void TestAddrscope::findOwnerLayout() {
     QVERIFY(d.cmdFindOwner->geometry().right() < d.cmdCancel->x());
     QCOMPARE(d.cmdFindOwner->y(), d.cmdCancel->y());
     for (QWidget *control : std::initializer_list<QWidget *>{d.Image1, d.Label1, d.optIP1, d.optIP2,
-                                                              d.cmdFindOwner, d.cmdCancel})
+                                                             d.cmdFindOwner, d.cmdCancel})
         QVERIFY(d.rect().contains(control->geometry()));
     QCOMPARE(d.Label1->text(),
              QStringLiteral("Addrscope will now launch Tarnlook to determine the owner of your "

@@ -165,7 +165,8 @@ void TestFileMenu::rowWithoutAvailability() {
     // A row loaded without availability offers neither Register nor Launch Site.
     QTreeView *list = w.t().ListView1;
     list->setCurrentIndex(list->model()->index(0, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
     QVERIFY(!w.t().Command2->isEnabled());
     QVERIFY(!w.t().Command4->isEnabled());
 }
@@ -207,7 +208,8 @@ void TestFileMenu::newSearchClearsListAndButtons() {
     Window w;
     w.List().AddRows({row("a.com", "No")}, true);
     QTreeView *list = w.t().ListView1;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
     QVERIFY(w.t().Command2->isEnabled());
     QVERIFY(w.t().Command4->isEnabled());
     w.Trigger(w.Menu().mnuFileNew);

@@ -53,7 +53,8 @@ void TestFrmStatus::designPlaces() {
     QCOMPARE(window.cmdClose->text(), QStringLiteral("Close"));
     window.layout()->activate();
     const QSize client = window.size();
-    QCOMPARE(window.lstStatus->geometry(), QRect(0, 0, client.width(), client.height() - Twips::ToPixelsY(520)));
+    QCOMPARE(window.lstStatus->geometry(),
+             QRect(0, 0, client.width(), client.height() - Twips::ToPixelsY(520)));
     QCOMPARE(window.cmdClose->size(), QSize(Twips::ToPixelsX(1455), Twips::ToPixelsY(375)));
     QCOMPARE(window.cmdClose->y(), client.height() - Twips::ToPixelsY(375) - Twips::ToPixelsY(90));
     QVERIFY(qAbs(window.cmdClose->geometry().center().x() - client.width() / 2) <= 1);

@@ -94,7 +94,8 @@ struct Tab {
     explicit Tab(quint16 port) : engine(prompter, shared, serversFor(servers), {}) {
         shared.pointer = &pointer;
         engine.SetWhoisPort(port);
-        page = new IpLookupPage(engine, [this](QPushButton *b) { cancelButton = b; }, &window);
+        page = new IpLookupPage(
+            engine, [this](QPushButton *b) { cancelButton = b; }, &window);
         (new QVBoxLayout(&window))->addWidget(page);
         tab = &page->Binding();
         txtIn2 = page->txtIn2;
@@ -232,9 +233,9 @@ void TestIpLookupTab::controlCharactersAreNeverSent() {
     }
     const QStringList history = itemsOf(*t.txtIn2);
     t.tab->AddrscopeLookup(QStringLiteral("192.0.2.8\x1b[2Jhelp"));
-    QCOMPARE(t.prompter.Texts(), QStringList{QStringLiteral(
-                                     "You have entered an invalid query (it holds the control character "
-                                     "U+001B). The search will now end.")});
+    QCOMPARE(t.prompter.Texts(),
+             QStringList{QStringLiteral("You have entered an invalid query (it holds the control character "
+                                        "U+001B). The search will now end.")});
     QCOMPARE(t.prompter.Messages().first().icon, platform::Prompter::Icon::Information);
     QCOMPARE(t.Idle(), !running);
     QCOMPARE(t.txtIn2->isEnabled(), !running);

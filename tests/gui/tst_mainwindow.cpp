@@ -1,12 +1,12 @@
+#include "finder/frmAddrscope.h"
+#include "finder/frmFindOwner.h"
 #include "main/batch/DomainSearch.h"
 #include "main/batch/SearchFile.h"
 #include "main/batch/SearchList.h"
 #include "main/common/Twips.h"
 #include "main/iplookup/IpLookup.h"
-#include "main/lookup/DomainLookup.h"
 #include "main/lookup/AnswerTextView.h"
-#include "finder/frmAddrscope.h"
-#include "finder/frmFindOwner.h"
+#include "main/lookup/DomainLookup.h"
 #include "main/status/ReportingErrorHandler.h"
 #include "main/status/frmStatus.h"
 #include "main/vendor/frmRegistrars.h"
@@ -134,8 +134,8 @@ void TestMainWindow::controlsAtTheirPlaces() {
     Harness h;
     const PageControls t = h.t();
     const QHash<QString, QWidget *> byName{
-        {"Text1", t.Text1},         {"Command3", t.Command3}, {"Command1", t.Command1},
-        {"ListView1", t.ListView1}, {"txtIn", t.txtIn},       {"cmdSearch", t.cmdSearch},
+        {"Text1", t.Text1},         {"Command3", t.Command3},     {"Command1", t.Command1},
+        {"ListView1", t.ListView1}, {"txtIn", t.txtIn},           {"cmdSearch", t.cmdSearch},
         {"txtResult", t.txtResult}, {"cmdSearch2", t.cmdSearch2}, {"txtResult2", t.txtResult2}};
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
@@ -270,10 +270,14 @@ void TestMainWindow::tabRules_data() {
                                                           << "&Search"
                                                           << "&Search"
                                                           << "&Search" << true << "Text1";
-    QTest::newRow("whois lookup") << 1 << false << "cmdSearch" << "&Search" << "&Search" << "&Search" << false
-                                  << "txtIn";
-    QTest::newRow("ip lookup") << 2 << false << "cmdSearch2" << "&Search" << "&Search" << "&Search" << false
-                               << "txtIn2";
+    QTest::newRow("whois lookup") << 1 << false << "cmdSearch"
+                                  << "&Search"
+                                  << "&Search"
+                                  << "&Search" << false << "txtIn";
+    QTest::newRow("ip lookup") << 2 << false << "cmdSearch2"
+                               << "&Search"
+                               << "&Search"
+                               << "&Search" << false << "txtIn2";
 }
 
 void TestMainWindow::tabRules() {
@@ -414,7 +418,8 @@ void TestMainWindow::txtInFocusSelectsAll() {
 // smallest, and the window can be made larger or maximized.
 void TestMainWindow::sizeForm() {
     Harness h;
-    const QSize design(Twips::ToPixelsX(9000), Twips::ToPixelsY(5700) + h.window->menuBar()->sizeHint().height());
+    const QSize design(Twips::ToPixelsX(9000),
+                       Twips::ToPixelsY(5700) + h.window->menuBar()->sizeHint().height());
     QCOMPARE(h.window->size(), design);
     QCOMPARE(h.window->minimumSize(), design);
     QVERIFY(h.window->maximumWidth() > design.width() && h.window->maximumHeight() > design.height());
@@ -828,7 +833,8 @@ void TestMainWindow::menusOpenFromKeyboard() {
         QTest::keyClick(h.window.get(), Qt::Key(key[0].key()), Qt::AltModifier);
         QTRY_COMPARE(QApplication::activePopupWidget(), menu->menu());
         QTest::keyClick(menu->menu(), Qt::Key_Escape);
-        QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : h.window.get(),
+        QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                          : h.window.get(),
                         Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activePopupWidget());
     }
@@ -840,13 +846,14 @@ void TestMainWindow::menusOpenFromKeyboard() {
     QTRY_COMPARE(QApplication::activePopupWidget(), h.window->Menu().mnuFile);
     for (int i = int(menus.size()) - 1; i > 0; --i) {
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Left);
-        QTRY_VERIFY2(QApplication::activePopupWidget() == menus.at(i)->menu(),
-                     qPrintable(QStringLiteral("%1 open, %2 expected")
-                                    .arg(QApplication::activePopupWidget()
-                                             ? QApplication::activePopupWidget()->windowTitle() +
-                                                   qobject_cast<QMenu *>(QApplication::activePopupWidget())->title()
-                                             : QStringLiteral("nothing"),
-                                         menus.at(i)->text())));
+        QTRY_VERIFY2(
+            QApplication::activePopupWidget() == menus.at(i)->menu(),
+            qPrintable(QStringLiteral("%1 open, %2 expected")
+                           .arg(QApplication::activePopupWidget()
+                                    ? QApplication::activePopupWidget()->windowTitle() +
+                                          qobject_cast<QMenu *>(QApplication::activePopupWidget())->title()
+                                    : QStringLiteral("nothing"),
+                                menus.at(i)->text())));
     }
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
 }
