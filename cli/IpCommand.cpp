@@ -52,30 +52,27 @@ int runIp(const QStringList &arguments) {
                          [](const QString &line) { PrintErr(line + QLatin1Char('\n')); });
     IpLookup engine(prompter, shared, servers, {});
     engine.SetStatusLog(&log);
-    engine.SetTabShown(true);
 
     QEventLoop loop;
-    quint64 shownResult = engine.State().resultVersion;
+    quint64 shownResult = engine.State().serials.result;
     QObject::connect(&engine, &IpLookup::StateChanged, &loop, [&] {
         const IpLookupState &state = engine.State();
-        if (state.resultVersion != shownResult) {
-            shownResult = state.resultVersion;
+        if (state.serials.result != shownResult) {
+            shownResult = state.serials.result;
             // While the lookup runs, the box only ever shows a redirect notice.
-            if (shared.IPLookupRunning && !state.result.isEmpty() && !parser.isSet(json))
+            if (engine.Phase() == EnginePhase::Running && !state.result.isEmpty() && !parser.isSet(json))
                 PrintErr(ResultForTerminal(state.result));
         }
-        if (!shared.IPLookupRunning)
-            loop.quit();
     });
+    QObject::connect(&engine, &IpLookup::Finished, &loop, &QEventLoop::quit);
 
-    engine.SetQuery(options.positionals.first());
-    engine.cmdSearch2_Click();
+    engine.Start(options.positionals.first());
     bool timedOut = false;
-    if (shared.IPLookupRunning) {
+    if (engine.Phase() == EnginePhase::Running) {
         if (deadlineMs > 0)
             QTimer::singleShot(deadlineMs, &loop, [&] {
                 timedOut = true;
-                engine.cmdSearch2_Click(); // the button reads "&Stop": stops the lookup
+                engine.Stop();
             });
         loop.exec();
     }

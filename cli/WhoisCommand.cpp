@@ -120,20 +120,16 @@ int RunWhois(const QStringList &arguments) {
         lookup.SetOptions(lookupOptions);
     }
 
-    DomainLookupState &state = lookup.State();
-    state.boxes = boxes;
-    state.caption = QStringLiteral("&Search");
-    lookup.SetTabShown(true);
-
+    const DomainLookupState &state = lookup.State();
     QEventLoop loop;
-    QObject::connect(&lookup, &DomainLookup::LookupEnded, &loop, &QEventLoop::quit);
-    lookup.cmdSearch_Click();
+    QObject::connect(&lookup, &DomainLookup::Finished, &loop, &QEventLoop::quit);
+    lookup.Start(boxes);
     bool timedOut = false;
-    if (lookup.LookupInProgress()) {
+    if (lookup.Phase() == EnginePhase::Running) {
         if (deadlineMs > 0)
             QTimer::singleShot(deadlineMs, &loop, [&] {
                 timedOut = true;
-                lookup.StopAfterDeadline();
+                lookup.Stop();
             });
         loop.exec();
     }

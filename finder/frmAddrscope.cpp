@@ -9,16 +9,17 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 using platform::Prompter;
 
@@ -30,9 +31,12 @@ QAction *item(QMenu *menu, const QString &caption, const char *name) {
     return action;
 }
 
-template <typename W> W *placed(W *widget, const char *name, int left, int top, int width, int height) {
+// The design's size in twips is the smallest the control takes; a caption drawn
+// wider by the font gets the room it needs.
+template <typename W> W *named(W *widget, const char *name, int widthTwips, int heightTwips) {
     widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(Twips::ToPixels(left, top, width, height));
+    widget->setMinimumSize(QSize(Twips::ToPixelsX(widthTwips), Twips::ToPixelsY(heightTwips))
+                               .expandedTo(widget->minimumSizeHint()));
     return widget;
 }
 
@@ -40,7 +44,8 @@ template <typename W> W *placed(W *widget, const char *name, int left, int top, 
 
 frmAddrscope::frmAddrscope(FinderProgram program, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                              Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       mnuFile(menuBar()->addMenu(QStringLiteral("&File"))),
       mnuFileExit(item(mnuFile, program.exitCaption, "mnuFileExit")),
       mnuIP(menuBar()->addMenu(QStringLiteral("I&P"))),
@@ -67,22 +72,47 @@ frmAddrscope::frmAddrscope(FinderProgram program, QWidget *parent)
     mnuIPRefresh->setShortcut(QKeySequence(Qt::Key_F5));
 
     auto *area = new QWidget(this);
-    area->setFixedSize(Twips::ToPixelsX(WidthTwips), Twips::ToPixelsY(HeightTwips));
     setCentralWidget(area);
-    famInformation->setParent(area);
-    famResults->setParent(area);
-    cmdLookupIP->setParent(area);
-    cmdLookupOwner->setParent(area);
-    placed(famInformation, "famInformation", 120, 120, 4815, 1335);
-    placed(Label1, "Label1", 120, 360, 1335, 255);
-    placed(txtLocalIP, "txtLocalIP", 1680, 360, 3015, 285);
-    placed(Label2, "Label2", 120, 840, 1455, 255);
-    placed(txtRemoteIP, "txtRemoteIP", 1680, 840, 3015, 285);
-    placed(famResults, "famResults", 120, 1560, 4815, 1215);
-    placed(lstResults, "lstResults", 240, 240, 4455, 840);
-    placed(cmdLookupIP, "cmdLookupIP", 5040, 240, 1215, 375);
-    placed(cmdLookupOwner, "cmdLookupOwner", 5040, 720, 1215, 375);
-    layout()->setSizeConstraint(QLayout::SetFixedSize); // fixed single border: no resizing
+    named(Label1, "Label1", 1335, 255);
+    named(txtLocalIP, "txtLocalIP", 3015, 285);
+    named(Label2, "Label2", 1455, 255);
+    named(txtRemoteIP, "txtRemoteIP", 3015, 285);
+    named(lstResults, "lstResults", 4455, 840);
+    named(cmdLookupIP, "cmdLookupIP", 1215, 375);
+    named(cmdLookupOwner, "cmdLookupOwner", 1215, 375);
+    famInformation->setObjectName(QStringLiteral("famInformation"));
+    famResults->setObjectName(QStringLiteral("famResults"));
+    Label1->setBuddy(txtLocalIP);
+    Label2->setBuddy(txtRemoteIP);
+    txtLocalIP->setAccessibleName(Label1->text());
+    txtRemoteIP->setAccessibleName(Label2->text());
+    lstResults->setAccessibleName(famResults->title());
+
+    auto *information = new QGridLayout(famInformation);
+    information->addWidget(Label1, 0, 0);
+    information->addWidget(txtLocalIP, 0, 1);
+    information->addWidget(Label2, 1, 0);
+    information->addWidget(txtRemoteIP, 1, 1);
+    information->setColumnStretch(1, 1);
+    auto *results = new QVBoxLayout(famResults);
+    results->addWidget(lstResults);
+
+    // The results list takes the room the window grows by.
+    auto *grid = new QGridLayout(area);
+    grid->setContentsMargins(Twips::ToPixelsX(120), Twips::ToPixelsY(120), Twips::ToPixelsX(90),
+                             Twips::ToPixelsY(75));
+    grid->addWidget(famInformation, 0, 0);
+    grid->addWidget(famResults, 1, 0);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(cmdLookupIP);
+    buttons->addWidget(cmdLookupOwner);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 0, 1, 2, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(0, 1);
+    area->setMinimumSize(QSize(Twips::ToPixelsX(WidthTwips), Twips::ToPixelsY(HeightTwips))
+                             .expandedTo(area->minimumSizeHint()));
+    resize(minimumSizeHint());
 
     connect(mnuFileExit, &QAction::triggered, this, &frmAddrscope::mnuFileExit_Click);
     connect(mnuIPRefresh, &QAction::triggered, this, &frmAddrscope::mnuIPRefresh_Click);
@@ -106,6 +136,11 @@ void frmAddrscope::showEvent(QShowEvent *event) {
     if (m_centred)
         return;
     m_centred = true;
+    // Laid out with the style and fonts it is shown in, then centred at that size
+    // unless it was given the place it had before.
+    resize(size().expandedTo(minimumSizeHint()));
+    if (testAttribute(Qt::WA_Moved))
+        return;
     if (const QScreen *shown = screen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(shown->availableGeometry().center());

@@ -3,16 +3,18 @@
 #include "finder/AddressRules.h"
 #include "main/common/Twips.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 
-template <typename W> W *placed(W *widget, const char *name, int left, int top, int width, int height) {
+template <typename W> W *named(W *widget, const char *name) {
     widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(Twips::ToPixels(left, top, width, height));
     return widget;
 }
 
@@ -27,20 +29,42 @@ QString frmFindOwner::ExplanationText() {
 frmFindOwner::frmFindOwner(const FinderProgram &program, const QString &localIP, const QString &internetIP,
                            QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      Image1(placed(new QLabel(this), "Image1", 120, 240, 480, 480)),
-      Label1(placed(new QLabel(ExplanationText(), this), "Label1", 720, 120, 3735, 735)),
-      optIP1(placed(new QRadioButton(QStringLiteral("Local:"), this), "optIP1", 720, 960, 3135, 255)),
-      optIP2(placed(new QRadioButton(QStringLiteral("Internet:"), this), "optIP2", 720, 1200, 3015, 255)),
-      cmdFindOwner(placed(new QPushButton(QStringLiteral("&Find Owner"), this), "cmdFindOwner", 2160, 1680,
-                          1095, 375)),
-      cmdCancel(placed(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel", 3360, 1680, 1095, 375)),
-      m_program(program) {
+      Image1(named(new QLabel(this), "Image1")), Label1(named(new QLabel(ExplanationText(), this), "Label1")),
+      optIP1(named(new QRadioButton(QStringLiteral("Local:"), this), "optIP1")),
+      optIP2(named(new QRadioButton(QStringLiteral("Internet:"), this), "optIP2")),
+      cmdFindOwner(named(new QPushButton(QStringLiteral("&Find Owner"), this), "cmdFindOwner")),
+      cmdCancel(named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel")), m_program(program) {
     setWindowTitle(QStringLiteral("Find IP Owner"));
-    setFixedSize(Twips::ToPixelsX(WidthTwips), Twips::ToPixelsY(HeightTwips));
+    Image1->setFixedSize(Twips::ToPixelsX(480), Twips::ToPixelsY(480));
     Image1->setPixmap(
         QPixmap(m_program.iconPath).scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The explanation wraps at the design's width and gets every line it wraps into.
+    Label1->setFixedWidth(Twips::ToPixelsX(3735));
+    Label1->setMinimumHeight(std::max(Label1->heightForWidth(Label1->width()), Twips::ToPixelsY(735)));
+    for (QPushButton *button : {cmdFindOwner, cmdCancel})
+        button->setMinimumSize(
+            QSize(Twips::ToPixelsX(1095), Twips::ToPixelsY(375)).expandedTo(button->sizeHint()));
+    auto *text = new QVBoxLayout;
+    text->addWidget(Label1);
+    text->addSpacing(Twips::ToPixelsY(105));
+    text->addWidget(optIP1);
+    text->addWidget(optIP2);
+    text->addStretch(1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdFindOwner);
+    buttons->addWidget(cmdCancel);
+    text->addLayout(buttons);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(Twips::ToPixelsX(120), Twips::ToPixelsY(120), Twips::ToPixelsX(75),
+                            Twips::ToPixelsY(135));
+    row->setSpacing(Twips::ToPixelsX(120));
+    row->addWidget(Image1, 0, Qt::AlignTop);
+    row->addLayout(text, 1);
+    // The design's size, or more where the text needs it; the dialog does not grow.
+    setFixedSize(QSize(Twips::ToPixelsX(WidthTwips), Twips::ToPixelsY(HeightTwips)).expandedTo(sizeHint()));
     cmdFindOwner->setDefault(true);
     cmdCancel->setAutoDefault(false);
     // Esc closes the dialog as the cancel button does (QDialog's reject).

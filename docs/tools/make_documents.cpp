@@ -4,13 +4,13 @@
 //
 //   make_documents --data DIR --manual FILE.md --license FILE --out DIR --images DIR
 
+#include "main/batch/DomainSearchPage.h"
 #include "finder/frmAddrscope.h"
 #include "finder/frmFindOwner.h"
 #include "main/common/ServerSettings.h"
 #include "main/status/frmStatus.h"
 #include "main/vendor/frmRegistrars.h"
 #include "main/vendor/frmUpgrade.h"
-#include "main/window/MainTabs.h"
 #include "main/window/frmAbout.h"
 #include "main/window/frmNewWhois.h"
 #include "platform/Paths.h"
@@ -185,16 +185,16 @@ int main(int argc, char *argv[]) {
     const QString pictures = parser.value(imagesDir);
     QMap<QString, QImage> images;
     bool ok = true;
-    const MainTabs &tabs = window.Tabs();
-    tabs.SSTab1->setCurrentIndex(MainTabs::DomainSearchTab);
-    tabs.Text1->setEditText(QStringLiteral("example"));
-    tabs.Command3->click();
-    tabs.Text1->setEditText(QStringLiteral("tarnlook"));
-    tabs.Command3->click();
+    DomainSearchPage &search = window.SearchPage();
+    window.SSTab1()->setCurrentIndex(frmNewWhois::DomainSearchTab);
+    search.Text1->setEditText(QStringLiteral("example"));
+    search.Command3->click();
+    search.Text1->setEditText(QStringLiteral("tarnlook"));
+    search.Command3->click();
     ok &= save(window, pictures, QStringLiteral("domain-search.png"), images);
-    tabs.SSTab1->setCurrentIndex(MainTabs::WhoisLookupTab);
+    window.SSTab1()->setCurrentIndex(frmNewWhois::WhoisLookupTab);
     ok &= save(window, pictures, QStringLiteral("whois-lookup.png"), images);
-    tabs.SSTab1->setCurrentIndex(MainTabs::IpLookupTab);
+    window.SSTab1()->setCurrentIndex(frmNewWhois::IpLookupTab);
     ok &= save(window, pictures, QStringLiteral("ip-lookup.png"), images);
     ok &= save(window.StatusWindow(), pictures, QStringLiteral("status-log.png"), images);
     frmRegistrars registrars(program.path(), shell, errors, &window);

@@ -5,7 +5,6 @@
 #include "main/batch/ThrottleWait.h"
 #include "main/common/HostName.h"
 #include "main/common/IdnName.h"
-#include "main/common/SearchCaptions.h"
 #include "main/common/ServerSettings.h"
 #include "main/common/SharedState.h"
 #include "main/lookup/ExtensionTable.h"
@@ -19,10 +18,10 @@
 #include <QNetworkAccessManager>
 #include <QTime>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int kFastInterval = 50;
-constexpr int kPauseInterval = 500;
 // How many bytes of each answer are kept to read a refusal's named wait from.
 constexpr qsizetype kAnswerStartBytes = 4096;
 
@@ -80,8 +79,6 @@ BatchSearch::BatchSearch(DomainSearch &search, std::function<void()> addTypedNam
         connect(slot.rdap, &RdapDomainLookup::Done, this,
                 [this, i](const RdapOutcome &outcome) { rdapDone(i, outcome); });
     }
-    m_timer1.setInterval(kFastInterval);
-    connect(&m_timer1, &QTimer::timeout, this, &BatchSearch::Timer1_Timer);
     m_wake.setSingleShot(true);
     connect(&m_wake, &QTimer::timeout, this, [this] { guarded(QStringLiteral("Winsock1_Close()"), [&] { wakeUp(); }); });
 }
@@ -120,18 +117,6 @@ void BatchSearch::StopSearch() {
         stop();
 }
 
-void BatchSearch::Command1_Click() {
-    const QString &caption = m_search.State().command1Caption;
-    if (caption == SearchCaptions::Search)
-        StartSearch();
-    else if (caption == SearchCaptions::Stop)
-        StopSearch();
-}
-
-void BatchSearch::showFrame(int frame) {
-    m_search.State().imageFrame = frame;
-}
-
 void BatchSearch::start() {
     const DomainSearchServices &services = m_search.Services();
     DomainSearchState &state = m_search.State();
@@ -157,8 +142,8 @@ void BatchSearch::start() {
     m_rowRoute.clear();
     m_nextRow = 1;
     m_running = true;
-    state.command1Caption = SearchCaptions::Stop;
-    state.command1Cancel = true;
+    m_judged = 0;
+    m_toJudge = 0;
     services.log.AddLogEntry(QStringLiteral("Domain search started."));
 
     while (m_nextRow <= model.Count() && model.Row(m_nextRow - 1).Searched())
@@ -166,17 +151,13 @@ void BatchSearch::start() {
     if (m_nextRow > model.Count()) {
         services.shared.ListBusy = false;
         state.hideSelection = true;
-        m_timer1.stop();
-        showFrame(kRestFrame);
-        state.command1Caption = SearchCaptions::Search;
-        state.command1Cancel = false;
         services.log.AddLogEntry(QStringLiteral("Domain search stopped."));
         services.shared.RestorePointer();
         if (services.beep)
             services.beep();
         m_running = false;
         m_search.NotifyChanged();
-        emit m_search.RunFinished();
+        emit m_search.RunFinished(RunOutcome::Completed);
         return;
     }
 
@@ -193,7 +174,6 @@ void BatchSearch::start() {
         return;
     services.shared.ListBusy = true;
     state.hideSelection = true;
-    m_timer1.start();
     pump();
     m_search.NotifyChanged();
 }
@@ -201,6 +181,7 @@ void BatchSearch::start() {
 // Queues a row at its server, or settles it at once when it cannot be asked.
 void BatchSearch::queueRow(qint32 position) {
     const DomainSearchServices &services = m_search.Services();
+    ++m_toJudge;
     const QString name = m_search.Model().Row(position - 1).text;
     if (!ToQueryName(name).Ok()) {
         markInvalid(position);
@@ -390,25 +371,21 @@ void BatchSearch::resetSlots() {
             model.SetWaiting(position - 1, QString());
 }
 
-void BatchSearch::endRun(bool hideSelection) {
+void BatchSearch::endRun(bool hideSelection, RunOutcome outcome) {
     DomainSearchState &state = m_search.State();
     m_search.Services().shared.ListBusy = false;
     state.hideSelection = hideSelection;
-    state.command1Caption = SearchCaptions::Search;
-    state.command1Cancel = false;
-    m_timer1.stop();
     m_wake.stop();
-    showFrame(kRestFrame);
     m_search.Services().shared.RestorePointer();
     m_running = false;
     m_search.NotifyChanged();
-    emit m_search.RunFinished();
+    emit m_search.RunFinished(outcome);
 }
 
 void BatchSearch::complete() {
     const DomainSearchServices &services = m_search.Services();
     services.log.AddLogEntry(QStringLiteral("Domain search completed."));
-    endRun(false);
+    endRun(false, RunOutcome::Completed);
     if (services.beep)
         services.beep();
 }
@@ -419,7 +396,7 @@ void BatchSearch::stop() {
     resetSlots();
     services.shared.RestorePointer();
     services.log.AddLogEntry(QStringLiteral("Domain search stopped."));
-    endRun(false);
+    endRun(false, RunOutcome::Stopped);
 }
 
 void BatchSearch::Winsock1_Connect(int index) {
@@ -622,6 +599,7 @@ void BatchSearch::writeResult(qint32 position, const RowResult &result, int sock
             m_search.Services().log.AddLogEntry(
                 QStringLiteral("%1 judged by RDAP: %2").arg(name, result.AvailableText()));
     }
+    m_judged = std::min(m_judged + 1, m_toJudge);
     emit m_search.RowJudged(position - 1);
 }
 
@@ -710,31 +688,7 @@ void BatchSearch::networkDown(int index, int number, const QString &description)
     m_ending = false;
     services.log.AddLogEntry(QStringLiteral("Winsock error number %1: %2").arg(number).arg(description));
     services.shared.RestorePointer();
-    endRun(true);
+    endRun(true, RunOutcome::Failed);
     if (services.beep)
         services.beep();
-}
-
-void BatchSearch::Timer1_Timer() {
-    // 102 ... 113, a pause, 111 ... 101, a pause, 103 ... 113, one frame each tick.
-    if (m_animFrame == 0)
-        m_animFrame = kRestFrame;
-    if (m_animFrame == kLastFrame && m_timer1.interval() == kPauseInterval) {
-        m_timer1.setInterval(kFastInterval);
-        m_animFrame = kLastFrame - 1;
-        m_animBackward = true;
-    } else if (m_animFrame == kLastFrame && m_timer1.interval() == kFastInterval) {
-        m_timer1.setInterval(kPauseInterval);
-        return;
-    } else if (m_animFrame == kRestFrame && m_animBackward && m_timer1.interval() == kPauseInterval) {
-        m_timer1.setInterval(kFastInterval);
-        m_animFrame = kRestFrame + 1;
-        m_animBackward = false;
-    } else if (m_animFrame == kRestFrame && m_animBackward && m_timer1.interval() == kFastInterval) {
-        m_timer1.setInterval(kPauseInterval);
-        return;
-    }
-    m_animFrame += m_animBackward ? -1 : 1;
-    showFrame(m_animFrame);
-    m_search.NotifyChanged();
 }

@@ -5,6 +5,7 @@
 #include "main/batch/DomainNames.h"
 #include "main/batch/MarkerScan.h"
 #include "main/batch/RowResult.h"
+#include "main/common/EnginePhase.h"
 #include "main/rdap/RdapClient.h"
 
 #include <QHash>
@@ -36,14 +37,11 @@ class Winsock;
 // exchanges in a row is given up with its rows, which go to RDAP where the extension
 // has it. A failure ends its row as "Error" with the reason, and the run goes on;
 // only a machine without network ends the run. Rows are addressed by 1-based
-// position; positions do not change while ListBusy is set. While a run goes on,
-// Timer1 animates Image1.
+// position; positions do not change while ListBusy is set.
 class BatchSearch final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kSockets = 5;
-    static constexpr int kRestFrame = 101;
-    static constexpr int kLastFrame = 113;
 
     struct Options {
         // A server silent this long (connecting or answering) ends the exchange;
@@ -69,23 +67,19 @@ public:
 
     // Starts a run when none is going on, else stops it.
     void StartOrStop();
+    // Starts a run over the rows not searched yet; nothing while one goes on.
     void StartSearch();
+    // Stops the run going on; nothing when none does.
     void StopSearch();
 
-    // The Search/Stop button: "&Search" starts a run, "&Stop" stops it; any other
-    // caption does nothing.
-    void Command1_Click();
-    // One step of the animation.
-    void Timer1_Timer();
-
-    // Between Start and the run's end (the caption reads "&Stop").
+    EnginePhase Phase() const { return m_running ? EnginePhase::Running : EnginePhase::Idle; }
     bool Running() const { return m_running; }
+    // Of the rows this run judges, how many are judged and how many there are.
+    qint32 RowsJudged() const { return m_judged; }
+    qint32 RowsToJudge() const { return m_toJudge; }
     qint16 ActiveSockets() const { return m_activeSockets; }
     // The row handed out last.
     qint32 NextRow() const { return m_nextRow; }
-    int AnimFrame() const { return m_animFrame; }
-    bool Timer1Enabled() const { return m_timer1.isActive(); }
-    int Timer1Interval() const { return m_timer1.interval(); }
 
 private:
     // One of the five exchanges: a port-43 socket or an RDAP request, its timers, the
@@ -112,7 +106,7 @@ private:
 
     void start();
     void stop();
-    void endRun(bool hideSelection);
+    void endRun(bool hideSelection, RunOutcome outcome);
     void complete();
     void queueRow(qint32 position);
     void queueNewRows();
@@ -143,7 +137,6 @@ private:
     void Winsock1_Error(int index, int number, const QString &description);
     void SockActive(qint16 count);
 
-    void showFrame(int frame);
     void guarded(const QString &procName, const std::function<void()> &work);
 
     DomainSearch &m_search;
@@ -151,7 +144,6 @@ private:
     std::array<Slot, kSockets> m_slots;
     QNetworkAccessManager *m_network = nullptr;
     Options m_options;
-    QTimer m_timer1;
     QTimer m_wake; // a paused server resumes
     std::shared_ptr<platform::HostResolver> m_hosts; // each server resolved once per run
     BatchSearchPacing m_pacing;
@@ -169,6 +161,6 @@ private:
     qint32 m_scanned = 0; // rows up to this position were looked at for this run
     qint16 m_activeSockets = 0;
 
-    int m_animFrame = 0;
-    bool m_animBackward = false;
+    qint32 m_judged = 0;
+    qint32 m_toJudge = 0;
 };

@@ -11,7 +11,7 @@ DomainSearch::DomainSearch(DomainSearchServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services)),
       // The list and the engine each do the other's button when asked; neither knows
       // the other.
-      m_list(std::make_unique<SearchList>(*this, [this] { m_engine->Command1_Click(); })),
+      m_list(std::make_unique<SearchList>(*this, [this] { m_engine->StartOrStop(); })),
       m_engine(std::make_unique<BatchSearch>(*this, [this] { m_list->Command3_Click(); })),
       m_site(std::make_unique<RegisterSite>(*this)) {
     // A result written into the selected row (a run judging it, a rename clearing it)

@@ -2,6 +2,7 @@
 
 #include "main/batch/DomainSearchState.h"
 #include "main/batch/SearchListModel.h"
+#include "main/common/EnginePhase.h"
 
 #include <QObject>
 
@@ -74,8 +75,8 @@ signals:
     void StartLabelEdit(qint32 position);
     // Pop the Edit menu up at the pointer.
     void PopupEditMenu();
-    // A search run ended (completed, stopped or failed).
-    void RunFinished();
+    // A search run ended: completed, stopped or failed.
+    void RunFinished(RunOutcome outcome);
     // A search run wrote its result into the row at this 0-based position.
     void RowJudged(qint32 position);
 

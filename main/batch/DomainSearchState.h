@@ -17,9 +17,6 @@ struct DomainSearchState {
     // Check1 "Do not append extension to domain name if one is typed".
     bool noAppendWhenTyped = true;
 
-    // Command1 "&Search" / "&Stop", and whether Esc presses it (the cancel role).
-    QString command1Caption = QStringLiteral("&Search");
-    bool command1Cancel = false;
     // Command2 "&Register..." / "Wh&ois..." and Command4 "&Launch Site...".
     QString command2Caption = QStringLiteral("&Register...");
     bool command2Enabled = false;
@@ -39,9 +36,6 @@ struct DomainSearchState {
     bool sortByAddChecked = true;
     bool sortAscendingChecked = true;
     bool sortDescendingChecked = false;
-
-    // Image1: the number of the animation frame shown (101 at rest).
-    int imageFrame = 101;
 
     // Whether the Domain Search tab is the one shown.
     bool tabShown = true;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,9 +22,12 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +51,16 @@ void setItems(QComboBox *box, const QStringList &items) {
     if (box->isEditable())
         box->setEditText(typed);
 }
+
+// The list's columns as the view shows them: the "Add Index" column only orders the
+// rows and is neither shown nor read out to a screen reader.
+class ShownColumns final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override {
+        return std::min(QIdentityProxyModel::columnCount(parent), int(SearchListModel::ColumnAddIndex));
+    }
+};
 
 } // namespace
 
@@ -73,7 +87,9 @@ DomainSearchTab::DomainSearchTab(const DomainSearchWidgets &widgets, DomainSearc
                                  std::function<void(QPushButton *)> setCancelButton, QObject *parent)
     : QObject(parent), m_w(widgets), m_search(search), m_setCancelButton(std::move(setCancelButton)) {
     QTreeView *list = m_w.ListView1;
-    list->setModel(&m_search.Model());
+    auto *shown = new ShownColumns(list);
+    shown->setSourceModel(&m_search.Model());
+    list->setModel(shown);
     list->setRootIsDecorated(false);
     list->setItemsExpandable(false);
     list->setUniformRowHeights(true);
@@ -87,7 +103,6 @@ DomainSearchTab::DomainSearchTab(const DomainSearchWidgets &widgets, DomainSearc
     list->header()->setSectionsClickable(true);
     list->header()->setSectionsMovable(false);
     list->header()->setStretchLastSection(false);
-    list->setColumnHidden(SearchListModel::ColumnAddIndex, true);
     setColumnWidths();
 
     // Text1 keeps the text as typed, never completed from a history entry, and its
@@ -116,12 +131,11 @@ QString DomainSearchTab::FramePath(int frame) {
 }
 
 void DomainSearchTab::setColumnWidths() {
-    QTreeView *list = m_w.ListView1;
-    const int available = Twips::ToPixelsX(kAvailableWidthTwips);
-    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    list->setColumnWidth(SearchListModel::ColumnAvailable, available);
-    list->setColumnWidth(SearchListModel::ColumnName, std::max(0, list->width() - available - scrollBar -
-                                                                      Twips::ToPixelsX(kNameMarginTwips)));
+    // The name column takes the room the list grows by.
+    QHeaderView *header = m_w.ListView1->header();
+    header->setSectionResizeMode(SearchListModel::ColumnName, QHeaderView::Stretch);
+    header->setSectionResizeMode(SearchListModel::ColumnAvailable, QHeaderView::Interactive);
+    m_w.ListView1->setColumnWidth(SearchListModel::ColumnAvailable, Twips::ToPixelsX(kAvailableWidthTwips));
 }
 
 template <class Handler> void DomainSearchTab::run(Handler handler) {
@@ -136,14 +150,19 @@ void DomainSearchTab::connectWidgets() {
     connect(&search, &DomainSearch::FocusNameBox, this,
             [this] { m_w.Text1->setFocus(Qt::OtherFocusReason); });
     connect(&search, &DomainSearch::StartLabelEdit, this, [this](qint32 row) {
-        const QModelIndex index = m_search.Model().index(row, SearchListModel::ColumnName);
+        const QModelIndex index = m_w.ListView1->model()->index(row, SearchListModel::ColumnName);
         m_w.ListView1->setCurrentIndex(index);
         m_w.ListView1->edit(index);
     });
     connect(&search, &DomainSearch::PopupEditMenu, this, [this] { popupMenu()->popup(m_popupAt); });
 
-    connect(m_w.Command1, &QPushButton::clicked, this,
-            [this] { run([this] { m_search.Engine().Command1_Click(); }); });
+    connect(m_w.Command1, &QPushButton::clicked, this, &DomainSearchTab::Command1_Click);
+    connect(&search, &DomainSearch::RowJudged, this, &DomainSearchTab::followJudgedRow);
+    connect(&m_animation, &SearchAnimation::FrameChanged, this,
+            [this](int frame) { m_w.Image1->setPixmap(QPixmap(FramePath(frame))); });
+    // Scrolling by the scroll bar's own controls or the wheel is the user's.
+    connect(m_w.ListView1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { m_userScrolled = m_runShown; });
     connect(m_w.Command2, &QPushButton::clicked, this,
             [this] { run([this] { m_search.Site().Command2_Click(); }); });
     connect(m_w.Command3, &QPushButton::clicked, this,
@@ -197,6 +216,8 @@ QMenu *DomainSearchTab::popupMenu() {
 
 bool DomainSearchTab::eventFilter(QObject *watched, QEvent *event) {
     QTreeView *list = m_w.ListView1;
+    if (watched == list->viewport() && event->type() == QEvent::Wheel)
+        m_userScrolled = m_runShown;
     if (watched == list->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // The press has already selected the row under the pointer.
         const auto *mouse = static_cast<QMouseEvent *>(event);
@@ -228,6 +249,11 @@ bool DomainSearchTab::eventFilter(QObject *watched, QEvent *event) {
             run([this, key] { m_search.List().ListView1_KeyDown(key->key(), key->modifiers()); });
             return true;
         }
+        if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
+            // F2 renames the selected row, as "&Rename Current" does.
+            run([this] { m_search.List().mnuEditEdit_Click(); });
+            return true;
+        }
         if (key->key() == Qt::Key_Delete) {
             run([this, key] { m_search.List().ListView1_KeyDown(key->key(), key->modifiers()); });
             return true;
@@ -240,6 +266,25 @@ void DomainSearchTab::TabShown(bool shown) {
     Pull();
     m_search.State().tabShown = shown;
     m_applied.tabShown = shown;
+    Update();
+}
+
+void DomainSearchTab::Command1_Click() {
+    run([this] {
+        BatchSearch &engine = m_search.Engine();
+        if (engine.Phase() == EnginePhase::Running)
+            engine.StopSearch();
+        else
+            engine.StartSearch();
+    });
+}
+
+void DomainSearchTab::followJudgedRow(qint32 position) {
+    if (m_userScrolled)
+        return;
+    const QModelIndex index = m_w.ListView1->model()->index(position, SearchListModel::ColumnName);
+    if (index.isValid())
+        m_w.ListView1->scrollTo(index);
 }
 
 void DomainSearchTab::Pull() {
@@ -250,7 +295,6 @@ void DomainSearchTab::Pull() {
     state.extensionIndex = m_w.Combo1->currentIndex();
     state.extensionText = m_w.Combo1->currentText();
     state.noAppendWhenTyped = m_w.Check1->isChecked();
-    state.command1Caption = m_w.Command1->text();
     state.command2Caption = m_w.Command2->text();
     const QModelIndexList selected = m_w.ListView1->selectionModel()->selectedRows();
     state.selectedRow = selected.isEmpty() ? -1 : selected.first().row();
@@ -259,7 +303,6 @@ void DomainSearchTab::Pull() {
     m_applied.addHistory = state.addHistory;
     m_applied.extensionIndex = state.extensionIndex;
     m_applied.noAppendWhenTyped = state.noAppendWhenTyped;
-    m_applied.command1Caption = state.command1Caption;
 }
 
 void DomainSearchTab::applyHideSelection(bool hide) {
@@ -303,24 +346,31 @@ void DomainSearchTab::Update() {
         m_w.Check1->setChecked(state.noAppendWhenTyped);
         m_applied.noAppendWhenTyped = state.noAppendWhenTyped;
     }
-    if (all || state.command1Caption != m_applied.command1Caption) {
-        m_w.Command1->setText(state.command1Caption);
-        m_applied.command1Caption = state.command1Caption;
+    // From the search's phase: the caption, the cancel role (while this tab is
+    // shown), the picture and the count.
+    const BatchSearch &engine = m_search.Engine();
+    const bool running = engine.Phase() == EnginePhase::Running;
+    if (running && !m_runShown)
+        m_userScrolled = false;
+    m_runShown = running;
+    m_w.Command1->setText(running ? QStringLiteral("&Stop") : QStringLiteral("&Search"));
+    const bool cancel = running && state.tabShown;
+    if (all || cancel != m_cancelShown) {
+        if (m_setCancelButton && (cancel || m_cancelShown))
+            m_setCancelButton(cancel ? m_w.Command1 : nullptr);
+        m_cancelShown = cancel;
     }
-    if (all || state.command1Cancel != m_applied.command1Cancel) {
-        if (m_setCancelButton)
-            m_setCancelButton(state.command1Cancel ? m_w.Command1 : nullptr);
-        m_applied.command1Cancel = state.command1Cancel;
-    }
+    m_animation.SetRunning(running);
+    if (m_w.lblProgress)
+        m_w.lblProgress->setText(
+            running ? QStringLiteral("%1 of %2").arg(engine.RowsJudged()).arg(engine.RowsToJudge())
+                    : QString());
     if (all || state.hideSelection != m_applied.hideSelection) {
         applyHideSelection(state.hideSelection);
         m_applied.hideSelection = state.hideSelection;
     }
-    if (all || state.imageFrame != m_applied.imageFrame) {
-        // A frame missing from the resources shows nothing.
-        m_w.Image1->setPixmap(QPixmap(FramePath(state.imageFrame)));
-        m_applied.imageFrame = state.imageFrame;
-    }
+    if (all)
+        m_w.Image1->setPixmap(QPixmap(FramePath(m_animation.Frame())));
 
     // Owned by the search alone.
     m_w.Command2->setText(state.command2Caption);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/batch/DomainSearchState.h"
+#include "main/batch/SearchAnimation.h"
 
 #include <QObject>
 #include <QPoint>
@@ -36,12 +37,16 @@ struct DomainSearchWidgets {
     QAction *mnuEditSortByAdd = nullptr;
     QAction *mnuEditSortAscending = nullptr;
     QAction *mnuEditSortDescending = nullptr;
+    // "n of N" while a run goes on (may be null).
+    QLabel *lblProgress = nullptr;
 };
 
 // Binds the Domain Search tab's widgets to the batch search: copies what the user
 // typed and chose into the state before each handler, and shows the state after each
-// change. Command1's caption and Text1/Combo1/Check1 are shown only when the search
-// changes them, so the window's own tab rules and the user's typing are left alone.
+// change. Text1/Combo1/Check1 are shown only when the search changes them, so the
+// user's typing is left alone. Command1's caption and cancel role, the picture's
+// movement and the "n of N" count follow the search's phase; the list keeps the row
+// judged last in view unless the user scrolled it during the run.
 class DomainSearchTab final : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +58,9 @@ public:
 
     // The window shows or leaves the Domain Search tab.
     void TabShown(bool shown);
+
+    // "&Search" starts a run, "&Stop" stops it.
+    void Command1_Click();
 
     // Widgets -> state, and state -> widgets.
     void Pull();
@@ -70,6 +78,7 @@ private:
     void connectWidgets();
     void setColumnWidths();
     void applyHideSelection(bool hide);
+    void followJudgedRow(qint32 position);
     QMenu *popupMenu();
     template <class Handler> void run(Handler handler);
 
@@ -78,6 +87,11 @@ private:
     std::function<void(QPushButton *)> m_setCancelButton;
     DomainSearchState m_applied; // what the widgets showed when last read or written
     bool m_firstUpdate = true;
+    bool m_runShown = false; // the phase the widgets show: a run goes on
+    bool m_cancelShown = false;
+    bool m_userScrolled = false; // the user moved the list during this run
+    bool m_following = false;    // the list scrolls to a judged row
+    SearchAnimation m_animation;
     bool m_forwardingKey = false;
     QPoint m_popupAt; // where the last mouse button was released over the list
     QMenu *m_ownPopup = nullptr;

@@ -7,7 +7,11 @@
 
 #include <QRegularExpression>
 
+#include <cstdlib>
+
 const char *const Settings::Key = "Software\\Tarnlook";
+const QStringList Settings::PlacedWindows = {QStringLiteral("Status"), QStringLiteral("Registrars"),
+                                             QStringLiteral("Addrscope")};
 
 namespace {
 
@@ -49,12 +53,43 @@ bool Settings::Check1FromNoExt(const QString &noExt) {
     return !match.hasMatch() || match.captured(0).toDouble() == 0.0;
 }
 
+QString Settings::WindowRectText(const QRect &rect) {
+    if (!rect.isValid())
+        return QString();
+    return QStringLiteral("%1 %2 %3 %4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+QRect Settings::WindowRectFrom(const QString &text) {
+    const QStringList parts = TrimBlanks(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return {};
+    int values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts.at(i).toInt(&ok);
+        if (!ok)
+            return {};
+    }
+    constexpr int kLargest = 100000;
+    if (values[2] <= 0 || values[3] <= 0 || values[2] > kLargest || values[3] > kLargest ||
+        std::abs(values[0]) > kLargest || std::abs(values[1]) > kLargest)
+        return {};
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
 StoredSettings Settings::Restore() const {
     StoredSettings settings;
     settings.check1Checked = Check1FromNoExt(readText("NoExt"));
     settings.domainHistory = ReadHistory(QStringLiteral("Domain"));
     settings.whoisHistory = ReadHistory(QStringLiteral("Whois"));
     settings.ipHistory = ReadHistory(QStringLiteral("IP"));
+    settings.windowRect = WindowRectFrom(readText("WindowPlacement"));
+    settings.windowMaximized = readText("WindowMaximized") == QLatin1String("1");
+    for (const QString &name : PlacedWindows) {
+        const QRect place = WindowRectFrom(readText(("WindowPlacement" + name).toUtf8().constData()));
+        if (place.isValid())
+            settings.windowPlaces.insert(name, place);
+    }
     settings.upgradeDisabled = readText("Upgrade").compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
     return settings;
 }
@@ -66,6 +101,14 @@ void Settings::Save(const StoredSettings &settings) const {
     batch.CreateKey(Key);
     writeText(batch, QStringLiteral("NoExt"),
               settings.check1Checked ? QStringLiteral("0") : QStringLiteral("1"));
+    if (settings.windowRect.isValid()) {
+        writeText(batch, QStringLiteral("WindowPlacement"), WindowRectText(settings.windowRect));
+        writeText(batch, QStringLiteral("WindowMaximized"),
+                  settings.windowMaximized ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    for (auto place = settings.windowPlaces.cbegin(); place != settings.windowPlaces.cend(); ++place)
+        if (PlacedWindows.contains(place.key()) && place.value().isValid())
+            writeText(batch, QStringLiteral("WindowPlacement") + place.key(), WindowRectText(place.value()));
 
     IniFile::Values ini;
     const QList<QPair<QString, const QStringList *>> histories = {

@@ -2,6 +2,8 @@
 
 #include "main/common/ServerSettings.h"
 
+#include <QMap>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -16,11 +18,20 @@ struct StoredSettings {
     QStringList domainHistory;    // the list of Text1
     QStringList whoisHistory;     // the list of txtIn
     QStringList ipHistory;        // the list of txtIn2
+    // The main window's place and size when not maximized (invalid: never kept), and
+    // whether it was maximized.
+    QRect windowRect;
+    bool windowMaximized = false;
+    // The other windows' places and sizes by name ("Status", "Registrars",
+    // "Addrscope"); a window never opened has none.
+    QMap<QString, QRect> windowPlaces;
 };
 
 class Settings {
 public:
     static constexpr int SavedHistoryEntries = 20;
+    // The windows whose places are kept besides the main window's.
+    static const QStringList PlacedWindows;
 
     // iniPath: tarnlook.ini, where the histories are also written on exit.
     explicit Settings(QString iniPath) : m_iniPath(std::move(iniPath)) {}
@@ -42,6 +53,9 @@ public:
     static QStringList ReadHistory(const QString &prefix);
     // The text of a stored NoExt read as a number, as the program always read it.
     static bool Check1FromNoExt(const QString &noExt);
+    // "left top width height" and back; text that does not read so gives an invalid rect.
+    static QString WindowRectText(const QRect &rect);
+    static QRect WindowRectFrom(const QString &text);
 
     static const char *const Key; // "Software\Tarnlook"
 

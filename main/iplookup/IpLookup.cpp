@@ -1,13 +1,11 @@
 #include "main/iplookup/IpLookup.h"
 
 #include "main/common/HostName.h"
-#include "main/common/SearchCaptions.h"
 #include "main/lookup/AnswerText.h"
 #include "main/status/StatusLog.h"
 
 namespace {
 
-const QString PlainSearchCaption = QStringLiteral("Search");
 
 } // namespace
 
@@ -28,7 +26,7 @@ IpLookup::~IpLookup() {
 
 void IpLookup::SetQuery(const QString &query) {
     m_state.query = query;
-    ++m_state.queryVersion;
+    ++m_state.serials.query;
     emit StateChanged();
 }
 
@@ -71,31 +69,50 @@ QString IpLookup::RwhoisNotice(const QString &from, const QString &pointer) {
         .arg(from, pointer);
 }
 
-void IpLookup::cmdSearch2_Click() {
-    if (m_readView)
-        m_readView(m_state);
+bool IpLookup::acceptQuery() {
     if (TrimBlanks(m_state.query).isEmpty()) {
         m_prompter.Tell(BlankQueryMessage(), platform::Prompter::Icon::Exclamation);
-        return;
+        return false;
     }
     // A control character would end the query line early or send a second line.
-    if (const NameCheck check = CheckQueryText(m_state.query);
-        !check.Ok() && m_state.caption == SearchCaptions::Search) {
+    if (const NameCheck check = CheckQueryText(m_state.query); !check.Ok()) {
         m_prompter.Tell(InvalidQueryMessage(check), platform::Prompter::Icon::Information);
-        return;
+        return false;
     }
+    return true;
+}
+
+void IpLookup::Start(const QString &query) {
+    if (m_readView)
+        m_readView(m_state);
+    if (m_state.query != query)
+        SetQuery(query);
+    if (!acceptQuery())
+        return;
     setRegistry(int(Registry::Arin));
-    if (m_state.caption != SearchCaptions::Search)
-        stopLookup();
-    else
-        startLookup();
+    startLookup();
+}
+
+void IpLookup::Stop() {
+    if (!m_running)
+        return;
+    setRegistry(int(Registry::Arin)); // the chooser is back at the first registry
+    stopLookup();
+}
+
+void IpLookup::finish(RunOutcome outcome) {
+    const bool wasRunning = m_running;
+    m_running = false;
+    m_shared.IPLookupRunning = false;
+    if (wasRunning)
+        emit Finished(outcome);
 }
 
 void IpLookup::AddrscopeLookup(const QString &IP) {
     SetQuery(TrimBlanks(IP));
     if (m_selectTab)
         m_selectTab();
-    cmdSearch2_Click();
+    Start(m_state.query);
 }
 
 void IpLookup::stopLookup() {
@@ -105,9 +122,7 @@ void IpLookup::stopLookup() {
     sckIPWhois.Close();
     setIdleInputs();
     m_shared.RestorePointer();
-    if (m_state.tabShown)
-        setCaption(SearchCaptions::Search);
-    m_shared.IPLookupRunning = false;
+    finish(RunOutcome::Stopped);
     emit StateChanged();
 }
 
@@ -115,15 +130,14 @@ void IpLookup::startLookup() {
     setResult(QByteArray());
     m_state.inputsEnabled = false;
     m_shared.SetBusyPointer();
-    m_state.cancelButton = true;
-    setCaption(SearchCaptions::Stop);
     m_shared.IPLookupRunning = true;
+    m_running = true;
     sckIPWhois.Close();
     // A lookup started in place of a running one (its tab shown again offers
     // "&Search") must not begin with the abandoned lookup's partial answer.
     IPAnswer.clear();
     AddToIpHistory(m_state.history, m_state.query);
-    ++m_state.historyVersion;
+    ++m_state.serials.history;
     m_sentQuery = m_state.query.toUtf8() + QByteArrayLiteral("\r\n");
     m_asked = {Registry(m_state.registry)};
     m_answers.clear();
@@ -199,8 +213,7 @@ void IpLookup::showAnswer() {
     setIdleInputs();
     m_shared.RestorePointer();
     const bool shown = m_state.tabShown;
-    setCaption(shown ? SearchCaptions::Search : PlainSearchCaption);
-    m_shared.IPLookupRunning = false;
+    finish(RunOutcome::Completed);
     emit StateChanged();
     if (shown)
         emit FocusRequested(Focus::QueryBox);
@@ -234,10 +247,9 @@ void IpLookup::endWithMessage(const QString &text) {
     sckIPWhois.Close();
     m_shared.RestorePointer();
     m_prompter.Tell(text, platform::Prompter::Icon::Exclamation);
-    setCaption(SearchCaptions::Search);
     setIdleInputs();
     IPAnswer.clear();
-    m_shared.IPLookupRunning = false;
+    finish(RunOutcome::Failed);
     emit StateChanged();
 }
 
@@ -246,22 +258,16 @@ void IpLookup::log(const QString &line) {
         m_log->AddLogEntry(line);
 }
 
-void IpLookup::setCaption(const QString &caption) {
-    m_state.caption = caption;
-    ++m_state.captionVersion;
-}
-
 void IpLookup::setRegistry(int registry) {
     m_state.registry = registry;
-    ++m_state.registryVersion;
+    ++m_state.serials.registry;
 }
 
 void IpLookup::setResult(const QByteArray &result) {
     m_state.result = result;
-    ++m_state.resultVersion;
+    ++m_state.serials.result;
 }
 
 void IpLookup::setIdleInputs() {
     m_state.inputsEnabled = true;
-    m_state.cancelButton = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/common/EnginePhase.h"
 #include "main/common/ExchangeWatch.h"
 #include "main/common/ServerSettings.h"
 #include "main/common/SharedState.h"
@@ -19,27 +20,23 @@
 class StatusLog;
 
 // What the IP Lookup tab shows, as the engine keeps it. A view copies its widgets
-// into this before the engine handles a click (see IpLookup::SetViewReader) and
-// copies it back on StateChanged.
+// into this before the engine starts a lookup (see IpLookup::SetViewReader) and
+// copies back what the engine changed, which the serials tell.
 struct IpLookupState {
     QString query;                                             // txtIn2's text
     QStringList history;                                       // txtIn2's list, newest first
     QStringList registries = ExtensionChoosers::Combo3Items(); // Combo3's items
-    int registry = 0;                            // Combo3's selected item: the registry being asked
-    QByteArray result;                           // txtResult2: the answer or a redirect notice, as bytes
-    QString caption = QStringLiteral("&Search"); // cmdSearch2's caption
-    bool inputsEnabled = true;                   // txtIn2 and Combo3
-    bool cancelButton = false;                   // cmdSearch2 is the button Esc presses
-    bool tabShown = false;                       // the IP Lookup tab is the one shown
+    int registry = 0;          // Combo3's selected item: the registry being asked
+    QByteArray result;         // txtResult2: the answer or a redirect notice, as bytes
+    bool inputsEnabled = true; // txtIn2 and Combo3
+    bool tabShown = false;     // the IP Lookup tab is the one shown
 
-    // Bumped each time the engine itself writes the field. A view applies a field
-    // only when its version moved, so it never undoes what the window set meanwhile
-    // (the tab rules' captions, a cleared history, the chooser refill).
-    quint64 queryVersion = 0;
-    quint64 historyVersion = 0;
-    quint64 registryVersion = 0;
-    quint64 resultVersion = 0;
-    quint64 captionVersion = 0;
+    // Each is bumped when the engine itself writes that part. A view applies a part
+    // only when its serial moved, so it never undoes what the window set meanwhile
+    // (a cleared history, the chooser refill).
+    struct Serials {
+        quint64 query = 0, history = 0, registry = 0, result = 0;
+    } serials;
 };
 
 // The IP lookup: the query goes to ARIN's WHOIS server (RFC 3912 exchange on port
@@ -66,7 +63,7 @@ public:
     void SetQuery(const QString &query);
     void SetTabShown(bool shown);
 
-    // Called at the start of cmdSearch2_Click to copy the widgets' current values in.
+    // Called as a lookup starts, to copy the widgets' current values in.
     void SetViewReader(std::function<void(IpLookupState &)> reader) { m_readView = std::move(reader); }
     // Selects the IP Lookup tab (the window's tab rules then run); used by AddrscopeLookup.
     void SetTabSelector(std::function<void()> selectTab) { m_selectTab = std::move(selectTab); }
@@ -82,10 +79,14 @@ public:
     // failed, timed out, and the notices of pointers not followed (may be null).
     void SetStatusLog(StatusLog *log) { m_log = log; }
 
-    // Starts a lookup, or stops the running one when the button does not read "&Search".
-    void cmdSearch2_Click();
+    // Starts a lookup of the query at ARIN, in place of a running one; a blank query
+    // or one with a control character is refused with a message.
+    void Start(const QString &query);
+    // Stops the running lookup; nothing when none runs.
+    void Stop();
+    EnginePhase Phase() const { return m_running ? EnginePhase::Running : EnginePhase::Idle; }
     // The owner lookup of the address finder: the address (blanks trimmed) goes into
-    // the query box, the tab is selected, then the button's click runs.
+    // the query box, the tab is selected, then its lookup starts.
     void AddrscopeLookup(const QString &IP);
 
     // Host name of the server for a registry chooser item index.
@@ -109,6 +110,8 @@ public:
 
 signals:
     void StateChanged();
+    // A lookup ended: its last answer shown (Completed), Stop (Stopped), or a message (Failed).
+    void Finished(RunOutcome outcome);
     // Emitted after StateChanged, so the widget asked for is already enabled.
     void FocusRequested(IpLookup::Focus target);
 
@@ -120,6 +123,8 @@ private:
 
     void stopLookup();
     void startLookup();
+    bool acceptQuery();
+    void finish(RunOutcome outcome);
     void redirectTo(Registry registry);
     void endWithMessage(const QString &text);
     void showAnswer();
@@ -127,7 +132,6 @@ private:
     void idleTimeout();
 
     void log(const QString &line);
-    void setCaption(const QString &caption);
     void setRegistry(int registry);
     void setResult(const QByteArray &result);
     void setIdleInputs();
@@ -149,6 +153,7 @@ private:
 
     platform::Winsock sckIPWhois;
     IpLookupState m_state;
+    bool m_running = false;
     QByteArray IPAnswer;    // the current server's answer so far, after the LF rule
     QByteArray m_sentQuery; // the query line of this lookup, sent again on a redirect
 };

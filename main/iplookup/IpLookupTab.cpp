@@ -3,6 +3,7 @@
 #include "main/lookup/AnswerTextView.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -26,17 +27,13 @@ IpLookupTab::IpLookupTab(const IpLookupTabWidgets &widgets, IpLookup &engine,
         m_w.Combo3->addItems(m_engine.State().registries);
         m_w.Combo3->setCurrentIndex(0);
     }
-    const IpLookupState &state = m_engine.State();
-    m_queryVersion = state.queryVersion;
-    m_historyVersion = state.historyVersion;
-    m_registryVersion = state.registryVersion;
-    m_resultVersion = state.resultVersion;
-    m_captionVersion = state.captionVersion;
+    m_applied = m_engine.State().serials;
 
     m_engine.SetViewReader([this](IpLookupState &s) { readWidgets(s); });
-    connect(m_w.cmdSearch2, &QPushButton::clicked, &m_engine, &IpLookup::cmdSearch2_Click);
+    connect(m_w.cmdSearch2, &QPushButton::clicked, this, &IpLookupTab::cmdSearch2_Click);
     connect(&m_engine, &IpLookup::StateChanged, this, &IpLookupTab::updateWidgets);
     connect(&m_engine, &IpLookup::FocusRequested, this, &IpLookupTab::onFocusRequested);
+    updateWidgets();
 }
 
 IpLookupTab::~IpLookupTab() {
@@ -45,7 +42,34 @@ IpLookupTab::~IpLookupTab() {
 }
 
 void IpLookupTab::TabShown(bool shown) {
+    m_shown = shown;
     m_engine.SetTabShown(shown);
+    updateWidgets();
+}
+
+void IpLookupTab::cmdSearch2_Click() {
+    if (m_engine.Phase() == EnginePhase::Running)
+        m_engine.Stop();
+    else
+        m_engine.Start(m_w.txtIn2->currentText());
+}
+
+// Which registry's server the running lookup asks, and since when.
+void IpLookupTab::showProgress() {
+    if (!m_w.lblProgress)
+        return;
+    if (m_engine.Phase() != EnginePhase::Running) {
+        m_asking.clear();
+        m_w.lblProgress->clear();
+        return;
+    }
+    const QString server = m_engine.ServerFor(m_engine.State().registry);
+    if (server != m_asking || m_w.lblProgress->text().isEmpty()) {
+        m_asking = server;
+        m_askingSince = QTime::currentTime();
+    }
+    m_w.lblProgress->setText(QStringLiteral("Asking %1 since %2")
+                                 .arg(m_asking, m_askingSince.toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void IpLookupTab::readWidgets(IpLookupState &state) const {
@@ -53,17 +77,17 @@ void IpLookupTab::readWidgets(IpLookupState &state) const {
     state.history = itemsOf(*m_w.txtIn2);
     if (m_w.Combo3->currentIndex() >= 0)
         state.registry = m_w.Combo3->currentIndex();
-    state.caption = m_w.cmdSearch2->text();
 }
 
-// Every enabled state and caption of the tab is derived here. Fields the window may
-// also set (captions by the tab rules, the history by "Clear Search History", the
-// chooser by its refill) are applied only when the engine has written them since.
+// Every enabled state and caption of the tab is derived here: the caption and the
+// cancel role from the engine's phase; fields the window may also set (the history
+// by "Clear Search History", the chooser by its refill) only when the engine has
+// written them since, as its serials tell.
 void IpLookupTab::updateWidgets() {
     const IpLookupState &state = m_engine.State();
 
-    if (state.historyVersion != m_historyVersion) {
-        m_historyVersion = state.historyVersion;
+    if (state.serials.history != m_applied.history) {
+        m_applied.history = state.serials.history;
         if (itemsOf(*m_w.txtIn2) != state.history) {
             const QString text = m_w.txtIn2->currentText();
             m_w.txtIn2->clear();
@@ -71,31 +95,30 @@ void IpLookupTab::updateWidgets() {
             m_w.txtIn2->setEditText(text);
         }
     }
-    if (state.queryVersion != m_queryVersion) {
-        m_queryVersion = state.queryVersion;
+    if (state.serials.query != m_applied.query) {
+        m_applied.query = state.serials.query;
         if (m_w.txtIn2->currentText() != state.query)
             m_w.txtIn2->setEditText(state.query);
     }
-    if (state.registryVersion != m_registryVersion) {
-        m_registryVersion = state.registryVersion;
+    if (state.serials.registry != m_applied.registry) {
+        m_applied.registry = state.serials.registry;
         m_w.Combo3->setCurrentIndex(state.registry);
     }
-    if (state.resultVersion != m_resultVersion) {
-        m_resultVersion = state.resultVersion;
+    if (state.serials.result != m_applied.result) {
+        m_applied.result = state.serials.result;
         m_w.txtResult2->ShowAnswer(state.result);
     }
-    if (state.captionVersion != m_captionVersion) {
-        m_captionVersion = state.captionVersion;
-        m_w.cmdSearch2->setText(state.caption);
-    }
-
     m_w.txtIn2->setEnabled(state.inputsEnabled);
     m_w.Combo3->setEnabled(state.inputsEnabled);
-    if (state.cancelButton != m_cancelApplied) {
-        m_cancelApplied = state.cancelButton;
+    const bool running = m_engine.Phase() == EnginePhase::Running;
+    m_w.cmdSearch2->setText(running ? QStringLiteral("&Stop") : QStringLiteral("&Search"));
+    const bool cancel = running && m_shown;
+    if (cancel != m_cancelApplied) {
         if (m_setCancelButton)
-            m_setCancelButton(state.cancelButton ? m_w.cmdSearch2 : nullptr);
+            m_setCancelButton(cancel ? m_w.cmdSearch2 : nullptr);
+        m_cancelApplied = cancel;
     }
+    showProgress();
 }
 
 void IpLookupTab::onFocusRequested(IpLookup::Focus target) {

@@ -4,11 +4,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTime>
 
 #include <functional>
 
 class QComboBox;
 class AnswerTextView;
+class QLabel;
 class QPushButton;
 
 // The IP Lookup tab's controls, created and placed by the main window.
@@ -17,10 +19,12 @@ struct IpLookupTabWidgets {
     QPushButton *cmdSearch2 = nullptr;    // "&Search" / "&Stop"
     QComboBox *Combo3 = nullptr;          // hidden: the registry being asked
     AnswerTextView *txtResult2 = nullptr; // read-only: the answer or a redirect notice
+    QLabel *lblProgress = nullptr;        // the registry asked and since when (may be null)
 };
 
 // Binds the IP lookup engine to the tab's widgets: the widgets' values go into the
-// engine before each click, the engine's state comes back on StateChanged.
+// engine before each click, the engine's state comes back on StateChanged. The
+// button's caption and cancel role and the progress line follow the engine's phase.
 class IpLookupTab final : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +35,8 @@ public:
 
     // The window tells the binding whenever the IP Lookup tab is shown or hidden.
     void TabShown(bool shown);
+    // "&Search" starts a lookup of the query, "&Stop" stops the running one.
+    void cmdSearch2_Click();
     // The owner lookup of the address finder; the window passes it on.
     void AddrscopeLookup(const QString &IP) { m_engine.AddrscopeLookup(IP); }
     IpLookup &Engine() { return m_engine; }
@@ -39,15 +45,15 @@ private:
     void readWidgets(IpLookupState &state) const;
     void updateWidgets();
     void onFocusRequested(IpLookup::Focus target);
+    void showProgress();
 
     IpLookupTabWidgets m_w;
     IpLookup &m_engine;
     QPointer<IpLookup> m_engineAlive; // the window may destroy the engine first
     std::function<void(QPushButton *)> m_setCancelButton;
     bool m_cancelApplied = false;
-    quint64 m_queryVersion = 0;
-    quint64 m_historyVersion = 0;
-    quint64 m_registryVersion = 0;
-    quint64 m_resultVersion = 0;
-    quint64 m_captionVersion = 0;
+    IpLookupState::Serials m_applied; // what the widgets show of the engine's writes
+    bool m_shown = false;
+    QString m_asking; // the server the progress line names
+    QTime m_askingSince;
 };

@@ -2,7 +2,6 @@
 
 #include "main/common/HostName.h"
 #include "main/common/IdnName.h"
-#include "main/common/SearchCaptions.h"
 #include "main/common/InCombo.h"
 #include "main/common/SharedState.h"
 #include "main/lookup/AnswerJudge.h"
@@ -49,7 +48,6 @@ DomainLookup::DomainLookup(const ExtensionTable &table, const ServerSettings &se
                            StatusLog &log, Prompter &prompter, std::function<void()> beep, QObject *parent)
     : QObject(parent), m_table(table), m_servers(servers), m_shared(shared), m_log(log), m_prompter(prompter),
       m_beep(std::move(beep)), m_network(new QNetworkAccessManager(this)), m_rdap(*m_network) {
-    m_state.caption = SearchCaptions::Search;
     m_state.boxes.extensions = LookupChooserItems(table);
 
     connect(&sckWhois, &Winsock::Connected, this, &DomainLookup::sckWhois_Connect);
@@ -81,10 +79,13 @@ void DomainLookup::SetTabShown(bool shown) {
     m_state.tabShown = shown;
 }
 
-void DomainLookup::cmdSearch_Click() {
-    if (m_state.caption == SearchCaptions::Search)
-        search();
-    else if (m_state.caption == SearchCaptions::Stop)
+void DomainLookup::Start(const LookupBoxes &query) {
+    m_state.boxes = query;
+    search();
+}
+
+void DomainLookup::Stop() {
+    if (m_inProgress)
         stop();
 }
 
@@ -96,14 +97,11 @@ void DomainLookup::stop() {
     log(QStringLiteral("Stopped Whois search."));
     sckIntlWhois.Close();
     m_rdap.Abort();
-    if (m_state.tabShown)
-        setCaption(SearchCaptions::Search);
     setBoxesEnabled(true);
-    setCancelRole(false);
     ReferralPhase = false;
     restorePointerUnlessBusy(true);
     giveFocus();
-    endLookup();
+    endLookup(RunOutcome::Stopped);
     emit StateChanged();
 }
 
@@ -393,10 +391,6 @@ void DomainLookup::finishStart(Path path) {
     setResult({});
     setBoxesEnabled(false);
     m_shared.SetBusyPointer();
-    if (m_state.tabShown) {
-        setCancelRole(true);
-        setCaption(SearchCaptions::Stop);
-    }
 
     // The name asked: the box and the chooser, or the box alone when it kept every label.
     const QString entry = m_state.boxes.FullName();
@@ -559,8 +553,6 @@ void DomainLookup::beginAnsweredClose(Winsock &socket, const QString &logLine, b
     log(logLine);
     if (m_beep)
         m_beep();
-    setCaption(m_state.tabShown ? SearchCaptions::Search : QStringLiteral("Search"));
-    setCancelRole(false);
     restorePointerUnlessBusy(checkIPLookup);
 }
 
@@ -570,7 +562,7 @@ void DomainLookup::finishAnsweredClose() {
     setBoxesEnabled(true);
     if (m_state.tabShown)
         giveFocus();
-    endLookup();
+    endLookup(RunOutcome::Completed);
     emit StateChanged();
 }
 
@@ -592,13 +584,6 @@ bool DomainLookup::answerTooLarge(Winsock &socket) {
                    QStringLiteral("The server's answer is larger than %1 bytes. The search has ended.")
                        .arg(m_options.maxAnswerBytes));
     return true;
-}
-
-void DomainLookup::StopAfterDeadline() {
-    if (!m_inProgress)
-        return;
-    m_state.caption = SearchCaptions::Stop;
-    stop();
 }
 
 // The silence limit, bounded by what is left of the exchange's whole limit.
@@ -653,20 +638,18 @@ void DomainLookup::endWithMessage(Winsock &socket, const QString &message) {
     socket.Close();
     m_shared.RestorePointer();
     m_prompter.Tell(message, Prompter::Icon::Exclamation);
-    setCaption(SearchCaptions::Search);
     ReferralPhase = false;
     setBoxesEnabled(true);
-    setCancelRole(false);
-    endLookup();
+    endLookup(RunOutcome::Failed);
     emit StateChanged();
 }
 
-void DomainLookup::endLookup() {
+void DomainLookup::endLookup(RunOutcome outcome) {
     const bool wasRunning = m_inProgress;
     m_inProgress = false;
     m_path = Path::None;
     if (wasRunning)
-        emit LookupEnded();
+        emit Finished(outcome);
 }
 
 // ---- State helpers ------------------------------------------------------------------
@@ -674,16 +657,6 @@ void DomainLookup::endLookup() {
 void DomainLookup::setResult(const QByteArray &text) {
     m_state.result = text;
     ++m_state.serials.result;
-}
-
-void DomainLookup::setCaption(const QString &caption) {
-    m_state.caption = caption;
-    ++m_state.serials.caption;
-}
-
-void DomainLookup::setCancelRole(bool cancel) {
-    m_state.cancelRole = cancel;
-    ++m_state.serials.cancelRole;
 }
 
 void DomainLookup::setBoxesEnabled(bool enabled) {

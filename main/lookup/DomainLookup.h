@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/batch/DomainNames.h"
+#include "main/common/EnginePhase.h"
 #include "main/common/ExchangeWatch.h"
 #include "main/common/ServerSettings.h"
 #include "main/lookup/AnswerJudge.h"
@@ -34,9 +35,7 @@ struct DomainLookupState {
     LookupBoxes boxes;        // txtIn's text, Combo2's items and choice
     QStringList history;      // txtIn's list, newest first
     QByteArray result;        // txtResult: answer bytes with their CR LF line ends
-    QString caption;          // cmdSearch's caption
     bool boxesEnabled = true; // txtIn and Combo2
-    bool cancelRole = false;  // Escape presses cmdSearch
     bool tabShown = false;    // the Whois Lookup tab is the one shown
     // The raw JSON of the last RDAP answer (the registry's, then the registrar's
     // when one was asked), shown in place of the readable text on request; empty
@@ -46,8 +45,7 @@ struct DomainLookupState {
     // Each is bumped when the engine changes that part itself; the focus serial
     // when it gives the focus to txtIn.
     struct Serials {
-        quint64 name = 0, chosen = 0, history = 0, result = 0, caption = 0, cancelRole = 0, focus = 0,
-                rdapJson = 0;
+        quint64 name = 0, chosen = 0, history = 0, result = 0, focus = 0, rdapJson = 0;
     } serials;
 };
 
@@ -128,10 +126,13 @@ public:
     DomainLookupState &State() { return m_state; }
     const DomainLookupState &State() const { return m_state; }
 
-    // The button's handler: "&Search" starts a lookup, "&Stop" stops the running one,
-    // any other caption does nothing. Reads the state's boxes, caption and history.
-    void cmdSearch_Click();
     void SetTabShown(bool shown);
+
+    // Starts a lookup of the name and extension in the boxes, in place of a running one.
+    void Start(const LookupBoxes &query);
+    // Stops the running lookup; nothing when none runs.
+    void Stop();
+    EnginePhase Phase() const { return m_inProgress ? EnginePhase::Running : EnginePhase::Idle; }
 
     bool LookupInProgress() const { return m_inProgress; }
     // The last RDAP lookup's outcome, with the answers' bodies as received.
@@ -139,10 +140,6 @@ public:
     // The verdict of the last lookup that ended with an answer; no verdict after a
     // message or Stop. Reset when a lookup starts.
     const LookupVerdict &Verdict() const { return m_verdict; }
-
-    // Stops a running lookup as the button's Stop does, whatever its caption reads
-    // (an overall deadline of a face without a button).
-    void StopAfterDeadline();
 
     // The servers the last lookup connected to, in order (registry, then registrar),
     // and the name it sent (the ASCII form). Kept until the next lookup starts.
@@ -182,8 +179,8 @@ public:
 
 signals:
     void StateChanged();
-    // A lookup ended: its close, its error, or Stop.
-    void LookupEnded();
+    // A lookup ended: its close (Completed), its error (Failed), or Stop (Stopped).
+    void Finished(RunOutcome outcome);
 
 private:
     enum class Path { None, Registry, PerExtension, Rdap };
@@ -217,14 +214,12 @@ private:
     void watchSilence();
     int currentSilenceLimit() const;
     void endWithMessage(platform::Winsock &socket, const QString &message);
-    void endLookup();
+    void endLookup(RunOutcome outcome);
     void beginAnsweredClose(platform::Winsock &socket, const QString &logLine, bool checkIPLookup);
     ServerChoice routeFor(const QString &fullName) const;
     void finishAnsweredClose();
 
     void setResult(const QByteArray &text);
-    void setCaption(const QString &caption);
-    void setCancelRole(bool cancel);
     void setBoxesEnabled(bool enabled);
     void giveFocus();
     void restorePointerUnlessBusy(bool checkIPLookup);

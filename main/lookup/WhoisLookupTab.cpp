@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -20,6 +21,7 @@ WhoisLookupTab::WhoisLookupTab(const Widgets &widgets, DomainLookup &engine,
     m_showJson->setEnabled(false);
     connect(m_showJson, &QAction::toggled, this, &WhoisLookupTab::showResult);
     m_w.txtResult->AddContextAction(m_showJson);
+    updateWidgets();
 }
 
 void WhoisLookupTab::showResult() {
@@ -29,12 +31,40 @@ void WhoisLookupTab::showResult() {
 }
 
 void WhoisLookupTab::TabShown(bool shown) {
+    m_shown = shown;
     m_engine.SetTabShown(shown);
+    updateWidgets();
 }
 
 void WhoisLookupTab::cmdSearch_Click() {
+    if (m_engine.Phase() == EnginePhase::Running)
+        m_engine.Stop();
+    else
+        StartLookup();
+}
+
+void WhoisLookupTab::StartLookup() {
     copyWidgetsToState();
-    m_engine.cmdSearch_Click();
+    m_engine.Start(m_engine.State().boxes);
+}
+
+// Which server the running lookup asks, and since when; nothing while none runs.
+void WhoisLookupTab::showProgress() {
+    if (!m_w.lblProgress)
+        return;
+    if (m_engine.Phase() != EnginePhase::Running) {
+        m_asking.clear();
+        m_w.lblProgress->clear();
+        return;
+    }
+    const QStringList &asked = m_engine.ServersAsked();
+    const QString server = asked.isEmpty() ? QStringLiteral("the RDAP service") : asked.last();
+    if (server != m_asking || m_w.lblProgress->text().isEmpty()) {
+        m_asking = server;
+        m_askingSince = QTime::currentTime();
+    }
+    m_w.lblProgress->setText(QStringLiteral("Asking %1 since %2")
+                                 .arg(m_asking, m_askingSince.toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void WhoisLookupTab::copyWidgetsToState() {
@@ -47,12 +77,12 @@ void WhoisLookupTab::copyWidgetsToState() {
     state.history.clear();
     for (int i = 0; i < m_w.txtIn->count(); ++i)
         state.history.append(m_w.txtIn->itemText(i));
-    state.caption = m_w.cmdSearch->text();
 }
 
-// Everything the tab shows is derived here. Texts and choices are written only when
-// the engine changed them, so the window's own settings (the tab rules' captions, a
-// refilled chooser) are not overwritten by stale copies.
+// Everything the tab shows is derived here: the caption and the cancel role from the
+// engine's phase; texts and choices only when the engine changed them, as its serials
+// tell, so the window's own settings (a refilled chooser) are not overwritten by
+// stale copies.
 void WhoisLookupTab::updateWidgets() {
     const DomainLookupState &state = m_engine.State();
     const DomainLookupState::Serials &changed = state.serials;
@@ -80,17 +110,14 @@ void WhoisLookupTab::updateWidgets() {
     }
     if (changed.result != m_applied.result || changed.rdapJson != m_applied.rdapJson)
         showResult();
-    if (changed.caption != m_applied.caption)
-        m_w.cmdSearch->setText(state.caption);
-    if (changed.cancelRole != m_applied.cancelRole && m_setCancelButton) {
-        if (state.cancelRole) {
-            m_setCancelButton(m_w.cmdSearch);
-            m_isCancelButton = true;
-        } else if (m_isCancelButton) {
-            m_setCancelButton(nullptr);
-            m_isCancelButton = false;
-        }
+    const bool running = m_engine.Phase() == EnginePhase::Running;
+    m_w.cmdSearch->setText(running ? QStringLiteral("&Stop") : QStringLiteral("&Search"));
+    const bool cancel = running && m_shown;
+    if (cancel != m_isCancelButton && m_setCancelButton) {
+        m_setCancelButton(cancel ? m_w.cmdSearch : nullptr);
+        m_isCancelButton = cancel;
     }
+    showProgress();
     if (changed.focus != m_applied.focus && m_w.txtIn->isEnabled())
         m_w.txtIn->setFocus();
     m_applied = changed;

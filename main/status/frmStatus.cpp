@@ -1,23 +1,35 @@
 #include "main/status/frmStatus.h"
 
-#include "main/status/StatusLog.h"
 #include "main/common/Twips.h"
+#include "main/status/StatusLog.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 frmStatus::frmStatus(StatusLog &log, const QIcon &icon, QWidget *parent)
     : QWidget(parent, Qt::Window), lstStatus(new QListWidget(this)), cmdClose(new QPushButton(this)) {
     setWindowTitle(QStringLiteral("Tarnlook Status"));
     if (!icon.isNull())
         setWindowIcon(icon);
-    resize(Twips::ToPixelsX(6360), Twips::ToPixelsY(4680));
 
     lstStatus->setObjectName(QStringLiteral("lstStatus"));
-    lstStatus->setGeometry(Twips::ToPixels(0, 0, 6375, 3570));
+    lstStatus->setAccessibleName(QStringLiteral("Status log"));
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setText(QStringLiteral("Close"));
-    cmdClose->setGeometry(Twips::ToPixels(2520, 4200, 1455, 375));
+    cmdClose->setFixedSize(
+        QSize(Twips::ToPixelsX(1455), Twips::ToPixelsY(375)).expandedTo(cmdClose->sizeHint()));
+
+    // The list takes the room the window grows by; Close stays centred below it.
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, Twips::ToPixelsY(90));
+    // The list ends 520 twips above the bottom, the button 90 twips above it.
+    column->setSpacing(Twips::ToPixelsY(520) - Twips::ToPixelsY(375) - Twips::ToPixelsY(90));
+    column->addWidget(lstStatus, 1);
+    column->addWidget(cmdClose, 0, Qt::AlignHCenter);
+    setMinimumSize(QSize(Twips::ToPixelsX(3000), Twips::ToPixelsY(2000)).expandedTo(minimumSizeHint()));
+    resize(Twips::ToPixelsX(6360), Twips::ToPixelsY(4680));
 
     lstStatus->addItems(log.Lines());
     connect(&log, &StatusLog::LineAdded, lstStatus,
@@ -29,24 +41,11 @@ void frmStatus::cmdClose_Click() {
     hide();
 }
 
-void frmStatus::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    Form_Resize();
-}
-
-// Each step stands alone: one that cannot be carried out (a negative list height when
-// the window is made very small) is skipped and the next is still done.
-void frmStatus::Form_Resize() {
-    const int clientWidth = width();
-    const int clientHeight = height();
-
-    lstStatus->resize(clientWidth, lstStatus->height());
-
-    const int listHeight = clientHeight - Twips::ToPixelsY(520);
-    if (listHeight >= 0)
-        lstStatus->resize(lstStatus->width(), listHeight);
-
-    cmdClose->move((clientWidth - cmdClose->width()) / 2, cmdClose->y());
-
-    cmdClose->move(cmdClose->x(), clientHeight - cmdClose->height() - Twips::ToPixelsY(90));
+void frmStatus::keyPressEvent(QKeyEvent *event) {
+    // Escape closes the window as Close does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdClose_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

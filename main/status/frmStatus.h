@@ -9,7 +9,8 @@ class StatusLog;
 
 // The status window: every line of the status log, those written before the window
 // was made included, in call order. "Close" (and the close box) only hides it; it
-// keeps collecting lines while hidden.
+// keeps collecting lines while hidden; Escape hides it too. The list grows with the
+// window.
 class frmStatus final : public QWidget {
     Q_OBJECT
 public:
@@ -21,8 +22,5 @@ public:
     void cmdClose_Click();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void Form_Resize();
+    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -6,10 +6,13 @@
 #include "platform/Shell.h"
 
 #include <QDir>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 frmRegistrars::frmRegistrars(QString programFolder, platform::Shell &shell, GeneralErrorHandler &errors,
                              QWidget *owner)
@@ -21,21 +24,18 @@ frmRegistrars::frmRegistrars(QString programFolder, platform::Shell &shell, Gene
     setWindowTitle(QStringLiteral("ICANN-Accredited Domain Name Registrars"));
     if (owner)
         setWindowIcon(owner->windowIcon());
-    setFixedSize(Twips::ToPixelsX(8025), Twips::ToPixelsY(5250));
     setAttribute(Qt::WA_DeleteOnClose);
 
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setText(QStringLiteral("Double-click on any registrar on the list to launch their website."));
-    Label1->setGeometry(Twips::ToPixels(120, 120, 4575, 255));
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setText(
         QStringLiteral("The pricing information is based on the annual cost of a domain. Some companies "
                        "require that you register multiple domains in order to receive these prices."));
     Label2->setWordWrap(true);
-    Label2->setGeometry(Twips::ToPixels(120, 480, 7815, 495));
 
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setGeometry(Twips::ToPixels(45, 960, 7935, 3735));
+    ListView1->setAccessibleName(QStringLiteral("Registrars"));
     ListView1->setHeaderLabels(
         {QStringLiteral("Registrar Name"), QStringLiteral("Web Address"), QStringLiteral("Price")});
     ListView1->setRootIsDecorated(false);
@@ -47,16 +47,38 @@ frmRegistrars::frmRegistrars(QString programFolder, platform::Shell &shell, Gene
 
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setText(QStringLiteral("What is a registrar?"));
-    Command2->setGeometry(Twips::ToPixels(2497, 4800, 1695, 375));
     Command2->setAutoDefault(false);
     connect(Command2, &QPushButton::clicked, this, &frmRegistrars::Command2_Click);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setText(QStringLiteral("&Close"));
-    Command1->setGeometry(Twips::ToPixels(4192, 4800, 1335, 375));
     Command1->setAutoDefault(false);
     connect(Command1, &QPushButton::clicked, this, &frmRegistrars::Command1_Click);
 
+    buildLayout();
     Form_Load();
+}
+
+void frmRegistrars::buildLayout() {
+    for (QPushButton *button : {Command2, Command1})
+        button->setMinimumHeight(std::max(button->sizeHint().height(), Twips::ToPixelsY(375)));
+    Command2->setMinimumWidth(std::max(Command2->sizeHint().width(), Twips::ToPixelsX(1695)));
+    Command1->setMinimumWidth(std::max(Command1->sizeHint().width(), Twips::ToPixelsX(1335)));
+    // The list takes the room the window grows by; the buttons stay centred below it.
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(Twips::ToPixelsX(45), Twips::ToPixelsY(120), Twips::ToPixelsX(45),
+                             Twips::ToPixelsY(75));
+    grid->setHorizontalSpacing(0);
+    grid->addWidget(Label1, 0, 0, 1, 4);
+    grid->addWidget(Label2, 1, 0, 1, 4);
+    grid->addWidget(ListView1, 2, 0, 1, 4);
+    grid->addWidget(Command2, 3, 1);
+    grid->addWidget(Command1, 3, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(2, 1);
+    const QSize design(Twips::ToPixelsX(8025), Twips::ToPixelsY(5250));
+    setMinimumSize(design.expandedTo(minimumSizeHint()));
+    resize(minimumSize());
 }
 
 void frmRegistrars::Form_Load() {

@@ -29,6 +29,7 @@ public:
     void Command1_Click();
 
 private:
+    void buildLayout();
     void Form_Load();
 
     QString m_programFolder;

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using platform::Prompter;
 
@@ -20,13 +21,20 @@ frmUpgrade::frmUpgrade(Prompter &prompter, platform::Shell &shell, QString vendo
       m_vendorHost(std::move(vendorHost)),
       m_programRevision(programRevision > 0 ? programRevision : ProgramRevision()) {
     setWindowTitle(UpgradeCheck::Title);
-    setFixedSize(Twips::ToPixelsX(2160), Twips::ToPixelsY(945));
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setText(QStringLiteral("Checking for upgrade..."));
-    Label1->setGeometry(Twips::ToPixels(120, 120, 1815, 255));
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setText(QStringLiteral("&Cancel"));
-    Command1->setGeometry(Twips::ToPixels(413, 480, 1335, 375));
+    Command1->setMinimumSize(
+        QSize(Twips::ToPixelsX(1335), Twips::ToPixelsY(375)).expandedTo(Command1->sizeHint()));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(Twips::ToPixelsX(120), Twips::ToPixelsY(120), Twips::ToPixelsX(120),
+                               Twips::ToPixelsY(90));
+    column->addWidget(Label1);
+    column->addWidget(Command1, 0, Qt::AlignHCenter);
+    // The design's size, or more where the caption needs it; the window does not grow.
+    const QSize design(Twips::ToPixelsX(2160), Twips::ToPixelsY(945));
+    setFixedSize(design.expandedTo(sizeHint()));
     Command1->setDefault(true);
     Command1->setAutoDefault(true);
     connect(Command1, &QPushButton::clicked, this, &frmUpgrade::Command1_Click);

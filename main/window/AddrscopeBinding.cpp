@@ -1,7 +1,7 @@
 // The main window's side of the IP address finder: the Tools menu opens it, and its
 // owner lookup runs on the IP Lookup tab.
 #include "finder/frmAddrscope.h"
-#include "main/iplookup/IpLookupTab.h"
+#include "main/iplookup/IpLookup.h"
 #include "main/window/frmNewWhois.h"
 
 #include <QAction>
@@ -15,7 +15,7 @@ frmAddrscope *frmNewWhois::AddrscopeWindow() const {
 }
 
 void frmNewWhois::AddrscopeLookup(const QString &IP) {
-    m_ipTab->AddrscopeLookup(IP);
+    m_ipLookup->AddrscopeLookup(IP);
 }
 
 void frmNewWhois::mnuFileAddrscope_Click() {
@@ -33,6 +33,7 @@ void frmNewWhois::mnuFileAddrscope_Click() {
         };
         m_addrscope = new frmAddrscope(std::move(program), this);
         m_addrscope->setAttribute(Qt::WA_DeleteOnClose);
+        PlaceWindow(m_addrscope, QStringLiteral("Addrscope"));
     }
     m_addrscope->show();
     m_addrscope->raise();

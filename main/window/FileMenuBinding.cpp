@@ -3,10 +3,12 @@
 #include "main/window/frmNewWhois.h"
 
 #include "main/batch/DomainSearch.h"
+#include "main/batch/DomainSearchPage.h"
 #include "main/batch/DomainSearchTab.h"
 #include "main/files/FileCommands.h"
 #include "main/iplookup/IpLookup.h"
 #include "main/lookup/DomainLookup.h"
+#include "main/lookup/WhoisLookupPage.h"
 #include "platform/PaintPrinter.h"
 #include "platform/QtFileDialogs.h"
 
@@ -30,18 +32,19 @@ void frmNewWhois::BindFileMenu() {
                          return std::make_unique<platform::PdfPrinter>(path, QPageSize());
                      },
                      true},
-        FileSources{
-            *m_domainSearch, [this] { return m_shownTab; }, [this] { return m_domainLookup->State().result; },
-            [this] { return m_ipLookup->State().result; }, [this] { return m_tabs.cmdSearch->isEnabled(); },
-            [this](bool enabled) { m_tabs.cmdSearch->setEnabled(enabled); }});
+        FileSources{*m_domainSearch, [this] { return m_shownTab; },
+                    [this] { return m_domainLookup->State().result; },
+                    [this] { return m_ipLookup->State().result; },
+                    [this] { return m_whoisPage->cmdSearch->isEnabled(); },
+                    [this](bool enabled) { m_whoisPage->cmdSearch->setEnabled(enabled); }});
 
     // The list's selection and the tab's boxes are read before a command and shown
     // again after it, as for the tab's own buttons.
     const auto bind = [this](QAction *action, void (FileCommands::*command)()) {
         connect(action, &QAction::triggered, this, [this, command] {
-            m_searchTab->Pull();
+            m_searchPage->Binding().Pull();
             (m_files.get()->*command)();
-            m_searchTab->Update();
+            m_searchPage->Binding().Update();
         });
     };
     bind(m_menu.mnuFileNew, &FileCommands::mnuFileNew_Click);

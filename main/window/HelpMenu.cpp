@@ -51,9 +51,12 @@ void HelpMenu::mnuHelpAbout_Click() {
 
 void HelpMenu::mnuFileRegistrars_Click() {
     // While the window is open the menu only brings it forward.
-    if (!m_registrars)
+    if (!m_registrars) {
         m_registrars =
             new frmRegistrars(m_context.programFolder, *m_context.shell, *m_context.errors, m_context.owner);
+        if (m_context.placeWindow)
+            m_context.placeWindow(m_registrars, QStringLiteral("Registrars"));
+    }
     m_registrars->show();
     m_registrars->raise();
     m_registrars->activateWindow();

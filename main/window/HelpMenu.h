@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class GeneralErrorHandler;
 class QLabel;
 class QWidget;
@@ -30,6 +32,9 @@ public:
         platform::Prompter *prompter = nullptr;
         platform::Shell *shell = nullptr;
         GeneralErrorHandler *errors = nullptr;
+        // Gives a window the place it was left at last time, and keeps its place
+        // when it closes (may be empty).
+        std::function<void(QWidget *, const QString &name)> placeWindow;
     };
 
     static const QString EasterEggText;

@@ -1,19 +1,19 @@
 #include "main/window/frmNewWhois.h"
-#include "main/lookup/AnswerTextView.h"
 
 #include "main/batch/DomainSearch.h"
-#include "main/batch/DomainSearchTab.h"
+#include "main/batch/DomainSearchPage.h"
 #include "main/batch/SearchFile.h"
 #include "main/batch/SearchList.h"
 #include "main/common/Settings.h"
 #include "main/common/Twips.h"
 #include "main/files/FileCommands.h"
 #include "main/iplookup/IpLookup.h"
-#include "main/iplookup/IpLookupTab.h"
+#include "main/iplookup/IpLookupPage.h"
+#include "main/lookup/AnswerTextView.h"
 #include "main/lookup/DomainLookup.h"
 #include "main/lookup/ExtensionChoosers.h"
 #include "main/lookup/ExtensionTable.h"
-#include "main/lookup/WhoisLookupTab.h"
+#include "main/lookup/WhoisLookupPage.h"
 #include "main/status/frmBug.h"
 #include "main/status/frmStatus.h"
 #include "main/vendor/DataFileChoice.h"
@@ -63,8 +63,6 @@ frmNewWhois::frmNewWhois(Setup setup)
     if (!m_setup.endProgram)
         m_setup.endProgram = [] { QCoreApplication::exit(0); };
 
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/images/tarnlook.png")));
     // Captions are set in the small dialog font the layout was designed for.
     QFont::insertSubstitutions(
@@ -73,19 +71,18 @@ frmNewWhois::frmNewWhois(Setup setup)
     QFont dialogFont(QStringLiteral("MS Sans Serif"));
     dialogFont.setPointSizeF(8.25);
     setFont(dialogFont);
-    auto *client = new QWidget(this);
-    setCentralWidget(client);
-    m_tabs.Build(client);
+    m_tabControl = new QTabWidget(this);
+    m_tabControl->setObjectName(QStringLiteral("SSTab1"));
+    setCentralWidget(m_tabControl);
     m_menu.Build(menuBar());
+    // Alt+S belongs to the shown tab's Search button, so "&Services" (and every other
+    // menu) is also reached by F10, which opens the first menu, and the arrow keys.
+    auto *menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this,
+            [this] { menuBar()->setActiveAction(m_menu.mnuFile->menuAction()); });
 
-    for (QWidget *watched : {static_cast<QWidget *>(m_tabs.Text1), static_cast<QWidget *>(m_tabs.Combo1),
-                             static_cast<QWidget *>(m_tabs.txtIn), static_cast<QWidget *>(m_tabs.txtIn2)})
-        watched->installEventFilter(this);
-    for (QComboBox *box : {m_tabs.Text1, m_tabs.txtIn, m_tabs.txtIn2})
-        box->lineEdit()->installEventFilter(this);
-    qApp->installEventFilter(this);
-
-    connect(m_tabs.SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(m_shownTab); });
     connect(m_menu.mnuFileExit, &QAction::triggered, this, &frmNewWhois::mnuFileExit_Click);
     connect(m_menu.mnuFileHistory, &QAction::triggered, this, &frmNewWhois::mnuFileHistory_Click);
     connect(m_menu.mnuToolsStatusLog, &QAction::triggered, this, [this] {
@@ -97,12 +94,30 @@ frmNewWhois::frmNewWhois(Setup setup)
     // Initialisation: the extension table first, then the load step.
     LoadExtensionTable();
     BindSubsystems();
+
+    for (QWidget *watched :
+         {static_cast<QWidget *>(m_searchPage->Text1), static_cast<QWidget *>(m_searchPage->Combo1),
+          static_cast<QWidget *>(m_whoisPage->txtIn), static_cast<QWidget *>(m_ipPage->txtIn2)})
+        watched->installEventFilter(this);
+    for (QComboBox *box : {m_searchPage->Text1, m_whoisPage->txtIn, m_ipPage->txtIn2})
+        box->lineEdit()->installEventFilter(this);
+    qApp->installEventFilter(this);
+    connect(m_tabControl, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(m_shownTab); });
+
     Form_Load();
-    WidenFirstListColumn();
     SSTab1_Click(0);
 }
 
-frmNewWhois::~frmNewWhois() = default;
+frmNewWhois::~frmNewWhois() {
+    // The pages and their bindings go before the engines they are bound to, and no
+    // focus rule runs on a page that is going.
+    qApp->removeEventFilter(this);
+    delete m_tabControl;
+    m_tabControl = nullptr;
+    m_searchPage = nullptr;
+    m_whoisPage = nullptr;
+    m_ipPage = nullptr;
+}
 
 void frmNewWhois::BindSubsystems() {
     // Whatever the desktop cannot open is named in a message, for every caller alike.
@@ -113,53 +128,61 @@ void frmNewWhois::BindSubsystems() {
     m_domainSearch = std::make_unique<DomainSearch>(DomainSearchServices{
         m_shared, m_log, m_errorHandler, *m_setup.prompter, *m_setup.shell, m_table, m_setup.servers, beep,
         [this](const QString &name, const QString &extension) { LookUpFromList(name, extension); }});
-    m_searchTab = std::make_unique<DomainSearchTab>(
-        DomainSearchWidgets{m_tabs.Text1, m_tabs.Combo1, m_tabs.Check1, m_tabs.Command1, m_tabs.Command2,
-                            m_tabs.Command3, m_tabs.Command4, m_tabs.ListView1, m_tabs.Image1, m_menu.mnuEdit,
-                            m_menu.mnuEditEdit, m_menu.mnuEditDelete, m_menu.mnuEditSortByName,
-                            m_menu.mnuEditSortByAdd, m_menu.mnuEditSortAscending,
-                            m_menu.mnuEditSortDescending},
-        *m_domainSearch, setCancel);
+    m_searchPage = new DomainSearchPage(
+        *m_domainSearch,
+        DomainSearchPage::EditMenu{m_menu.mnuEdit, m_menu.mnuEditEdit, m_menu.mnuEditDelete,
+                                   m_menu.mnuEditSortByName, m_menu.mnuEditSortByAdd,
+                                   m_menu.mnuEditSortAscending, m_menu.mnuEditSortDescending},
+        setCancel);
     ImportSearchFile = [this](const QString &path) { ImportSearch(path); };
-    connect(this, &frmNewWhois::ShownTabChanged, m_searchTab.get(),
-            [this](int tab) { m_searchTab->TabShown(tab == MainTabs::DomainSearchTab); });
 
     m_domainLookup =
         std::make_unique<DomainLookup>(m_table, m_setup.servers, m_shared, m_log, *m_setup.prompter, beep);
-    m_whoisTab = std::make_unique<WhoisLookupTab>(
-        WhoisLookupTab::Widgets{m_tabs.txtIn, m_tabs.Combo2, m_tabs.cmdSearch, m_tabs.txtResult},
-        *m_domainLookup, setCancel);
-    StartDomainLookup = [this] { m_whoisTab->cmdSearch_Click(); };
-    connect(this, &frmNewWhois::ShownTabChanged, m_whoisTab.get(),
-            [this](int tab) { m_whoisTab->TabShown(tab == MainTabs::WhoisLookupTab); });
+    m_whoisPage = new WhoisLookupPage(*m_domainLookup, setCancel);
+    StartDomainLookup = [this] { m_whoisPage->StartLookup(); };
 
     m_ipLookup = std::make_unique<IpLookup>(*m_setup.prompter, m_shared, m_setup.servers, beep);
     m_ipLookup->SetStatusLog(&m_log);
-    m_ipTab = std::make_unique<IpLookupTab>(
-        IpLookupTabWidgets{m_tabs.txtIn2, m_tabs.cmdSearch2, m_tabs.Combo3, m_tabs.txtResult2}, *m_ipLookup,
-        setCancel);
+    m_ipPage = new IpLookupPage(*m_ipLookup, setCancel);
+    m_tabControl->addTab(m_searchPage, QStringLiteral("&Domain Search"));
+    m_tabControl->addTab(m_whoisPage, QStringLiteral("&Whois Lookup"));
+    m_tabControl->addTab(m_ipPage, QStringLiteral("IP &Lookup"));
+    connect(this, &frmNewWhois::ShownTabChanged, this, [this](int tab) {
+        // The pages left give up the cancel role before the shown one takes it.
+        if (tab != DomainSearchTab)
+            m_searchPage->setActive(false);
+        if (tab != WhoisLookupTab)
+            m_whoisPage->setActive(false);
+        if (tab != IpLookupTab)
+            m_ipPage->setActive(false);
+        if (tab == DomainSearchTab)
+            m_searchPage->setActive(true);
+        else if (tab == WhoisLookupTab)
+            m_whoisPage->setActive(true);
+        else if (tab == IpLookupTab)
+            m_ipPage->setActive(true);
+    });
     m_vendor = std::make_unique<VendorServices>(VendorServices::Context{
         this, &m_menu, &m_setup.paths, &m_setup.servers, m_setup.prompter, m_setup.shell,
         [this] { return m_table.DataFileVersion(); }, [this] { ReloadExtensionTable(); },
         [this](const QString &text) { AddLogEntry(text); }});
-    m_help = std::make_unique<HelpMenu>(HelpMenu::Context{this, &m_menu, m_tabs.Image1,
-                                                          m_setup.paths.ProgramFolder(), &m_setup.servers,
-                                                          m_setup.prompter, m_setup.shell, &m_errorHandler});
-    m_ipLookup->SetTabSelector([this] { m_tabs.SSTab1->setCurrentIndex(MainTabs::IpLookupTab); });
-    StartIpLookup = [this] { m_ipLookup->cmdSearch2_Click(); };
-    connect(this, &frmNewWhois::ShownTabChanged, m_ipTab.get(),
-            [this](int tab) { m_ipTab->TabShown(tab == MainTabs::IpLookupTab); });
+    m_help = std::make_unique<HelpMenu>(
+        HelpMenu::Context{this, &m_menu, m_searchPage->Image1, m_setup.paths.ProgramFolder(),
+                          &m_setup.servers, m_setup.prompter, m_setup.shell, &m_errorHandler,
+                          [this](QWidget *window, const QString &name) { PlaceWindow(window, name); }});
+    m_ipLookup->SetTabSelector([this] { m_tabControl->setCurrentIndex(IpLookupTab); });
+    StartIpLookup = [this] { m_ipLookup->Start(m_ipPage->txtIn2->currentText()); };
     BindFileMenu();
     BindAddrscope();
 }
 
 void frmNewWhois::LookUpFromList(const QString &name, const QString &extension) {
-    const int item = m_tabs.Combo2->findText(extension, Qt::MatchFixedString);
+    const int item = m_whoisPage->Combo2->findText(extension, Qt::MatchFixedString);
     if (item >= 0)
-        m_tabs.Combo2->setCurrentIndex(item);
-    m_tabs.SSTab1->setCurrentIndex(MainTabs::WhoisLookupTab);
-    m_tabs.txtIn->setEditText(name);
-    m_whoisTab->cmdSearch_Click();
+        m_whoisPage->Combo2->setCurrentIndex(item);
+    m_tabControl->setCurrentIndex(WhoisLookupTab);
+    m_whoisPage->txtIn->setEditText(name);
+    m_whoisPage->StartLookup();
 }
 
 void frmNewWhois::ImportSearch(const QString &path) {
@@ -189,7 +212,7 @@ void frmNewWhois::LoadExtensionTable() {
 void frmNewWhois::Form_Load() {
     RestoreSettings();
     FillChoosers();
-    m_tabs.Image1->setPixmap(QPixmap(QStringLiteral(":/images/frame101.png")));
+    m_searchPage->Image1->setPixmap(QPixmap(QStringLiteral(":/images/frame101.png")));
     setWindowTitle(QStringLiteral("Tarnlook Professional ") + QStringLiteral("4.2"));
 
     m_vendor->LoadServicesMenu();
@@ -197,6 +220,7 @@ void frmNewWhois::Form_Load() {
     if (m_setup.startVendorFetches)
         m_vendor->StartFetches();
     m_status = std::make_unique<frmStatus>(m_log, windowIcon());
+    PlaceWindow(m_status.get(), QStringLiteral("Status"));
     AddLogEntry(QStringLiteral("Started program."));
     const QString path = DataFileToRead(m_setup.paths, ExtensionTableFile);
     if (!m_tableLoad.fileRead)
@@ -217,20 +241,21 @@ void frmNewWhois::RestoreSettings() {
     if (!m_setup.settings)
         return;
     m_restored = m_setup.settings->Restore();
-    m_tabs.Check1->setChecked(m_restored.check1Checked);
-    m_tabs.Text1->addItems(m_restored.domainHistory);
-    m_tabs.txtIn->addItems(m_restored.whoisHistory);
-    m_tabs.txtIn2->addItems(m_restored.ipHistory);
-    for (QComboBox *box : {m_tabs.Text1, m_tabs.txtIn, m_tabs.txtIn2})
+    m_windowPlaces = m_restored.windowPlaces;
+    m_searchPage->Check1->setChecked(m_restored.check1Checked);
+    m_searchPage->Text1->addItems(m_restored.domainHistory);
+    m_whoisPage->txtIn->addItems(m_restored.whoisHistory);
+    m_ipPage->txtIn2->addItems(m_restored.ipHistory);
+    for (QComboBox *box : {m_searchPage->Text1, m_whoisPage->txtIn, m_ipPage->txtIn2})
         box->setEditText(QString());
 }
 
 void frmNewWhois::FillChoosers() {
     m_domainSearch->FillExtensionChoices(); // the Domain Search tab shows them in Combo1
-    setItems(m_tabs.Combo2, ExtensionChoosers::Combo2Items(m_table), ExtensionChoosers::Combo2Selected);
-    if (m_tabs.Combo3->count() == 0)
-        m_tabs.Combo3->addItems(ExtensionChoosers::Combo3Items());
-    m_tabs.Combo3->setCurrentIndex(ExtensionChoosers::Combo3Selected);
+    setItems(m_whoisPage->Combo2, ExtensionChoosers::Combo2Items(m_table), ExtensionChoosers::Combo2Selected);
+    if (m_ipPage->Combo3->count() == 0)
+        m_ipPage->Combo3->addItems(ExtensionChoosers::Combo3Items());
+    m_ipPage->Combo3->setCurrentIndex(ExtensionChoosers::Combo3Selected);
 }
 
 void frmNewWhois::AddLogEntry(const QString &text) {
@@ -245,43 +270,40 @@ void frmNewWhois::RenderForm() {
     SizeForm();
 }
 
-int frmNewWhois::SizeFormHeightTwips() const {
-    const int tabHeight = Twips::ToPixelsY(MainTabs::HeightTwips);
-    const int menuHeight = menuBar()->sizeHint().height();
-    const int captionHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    const int frameHeight = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-    const long h = std::lround(double(tabHeight + menuHeight + captionHeight + 2 * frameHeight));
-    return int(std::lround(Twips::PerPixelY() * double(h + 1)));
-}
-
 void frmNewWhois::SizeForm() {
-    // Qt sizes the client area; the caption and frame the formula counts are the
-    // window manager's, so they are taken off again.
-    const int captionHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    const int frameHeight = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-    const int outer = Twips::ToPixelsY(SizeFormHeightTwips());
-    const int width = Twips::ToPixelsX(MainTabs::WidthTwips);
-    setFixedSize(width, outer - captionHeight - 2 * frameHeight);
-    m_tabs.SSTab1->setGeometry(Twips::ToPixels(0, 0, MainTabs::WidthTwips, MainTabs::HeightTwips));
-    m_tabs.Place();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // The design's client area is the first and the smallest size; captions drawn
+    // larger than the design's font may ask for more.
+    const QSize design(Twips::ToPixelsX(WidthTwips),
+                       Twips::ToPixelsY(HeightTwips) + menuBar()->sizeHint().height());
+    setMinimumSize(design.expandedTo(minimumSizeHint()));
+    if (!PlaceKeptWindow(this, m_restored.windowRect)) {
+        resize(minimumSize());
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    if (m_restored.windowMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void frmNewWhois::WidenFirstListColumn() {
-    QHeaderView *header = m_tabs.ListView1->header();
-    if (header->count() < 2)
-        return;
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tabs.ListView1);
-    const int width = m_tabs.ListView1->width() - header->sectionSize(1) - scrollBar - Twips::ToPixelsX(120);
-    if (width > 0)
-        header->resizeSection(0, width);
+bool frmNewWhois::PlaceKeptWindow(QWidget *window, const QRect &kept) {
+    // Where the window was when it last closed, while that place is still on a screen.
+    if (!kept.isValid() || !QGuiApplication::screenAt(kept.center()))
+        return false;
+    // The kept rectangle is the inside of the window, without the frame.
+    window->setGeometry(QRect(kept.topLeft(), kept.size().expandedTo(window->minimumSize())));
+    return true;
+}
+
+void frmNewWhois::PlaceWindow(QWidget *window, const QString &name) {
+    PlaceKeptWindow(window, m_windowPlaces.value(name));
+    window->installEventFilter(this);
+    window->setProperty("tarnlookPlace", name);
 }
 
 CommandLineAction frmNewWhois::ReadCommandLine(const QString &commandLine) const {
     QStringList items;
-    for (int i = 0; i < m_tabs.Combo2->count(); ++i)
-        items.append(m_tabs.Combo2->itemText(i));
+    for (int i = 0; i < m_whoisPage->Combo2->count(); ++i)
+        items.append(m_whoisPage->Combo2->itemText(i));
     return ParseCommandLine(commandLine, m_table, items);
 }
 
@@ -292,7 +314,7 @@ void frmNewWhois::TakeCommandLine(const QString &commandLine) {
     const CommandLineAction action = ReadCommandLine(commandLine);
     // A search file opened from the desktop is shown where its rows go.
     if (action.kind == CommandLineAction::Kind::ImportSearch)
-        m_tabs.SSTab1->setCurrentIndex(MainTabs::DomainSearchTab);
+        m_tabControl->setCurrentIndex(DomainSearchTab);
     DispatchCommandLine(action);
 }
 
@@ -322,19 +344,19 @@ void frmNewWhois::DispatchCommandLine(const CommandLineAction &action) {
             ImportSearchFile(action.path);
         return;
     case CommandLineAction::Kind::IpLookup:
-        m_tabs.SSTab1->setCurrentIndex(MainTabs::IpLookupTab);
-        m_tabs.txtIn2->setEditText(action.text);
+        m_tabControl->setCurrentIndex(IpLookupTab);
+        m_ipPage->txtIn2->setEditText(action.text);
         if (StartIpLookup)
             StartIpLookup();
         return;
     case CommandLineAction::Kind::DomainLookup:
         if (!action.extension.isEmpty()) {
-            const int item = m_tabs.Combo2->findText(action.extension, Qt::MatchFixedString);
+            const int item = m_whoisPage->Combo2->findText(action.extension, Qt::MatchFixedString);
             if (item >= 0)
-                m_tabs.Combo2->setCurrentIndex(item);
+                m_whoisPage->Combo2->setCurrentIndex(item);
         }
-        m_tabs.SSTab1->setCurrentIndex(MainTabs::WhoisLookupTab);
-        m_tabs.txtIn->setEditText(action.text);
+        m_tabControl->setCurrentIndex(WhoisLookupTab);
+        m_whoisPage->txtIn->setEditText(action.text);
         if (StartDomainLookup)
             StartDomainLookup();
         return;
@@ -357,27 +379,24 @@ void frmNewWhois::SetCancelButton(QPushButton *button) {
 
 void frmNewWhois::SSTab1_Click(int previousTab) {
     Q_UNUSED(previousTab);
-    const int tab = m_tabs.SSTab1->currentIndex();
+    const int tab = m_tabControl->currentIndex();
     m_shownTab = tab;
-    MainTabs &t = m_tabs;
-    const bool domainSearch = tab == MainTabs::DomainSearchTab;
+    DomainSearchPage &search = *m_searchPage;
+    WhoisLookupPage &whois = *m_whoisPage;
+    IpLookupPage &ip = *m_ipPage;
+    const bool domainSearch = tab == DomainSearchTab;
 
+    // The pages' captions follow their engines' phases; the tab decides which
+    // button Enter presses.
     switch (tab) {
-    case MainTabs::DomainSearchTab:
-        SetDefaultButton(t.Command1);
-        t.Command1->setText(m_shared.ListBusy ? QStringLiteral("&Stop") : QStringLiteral("&Search"));
-        t.cmdSearch->setText(QString());
-        t.cmdSearch2->setText(QStringLiteral("Search"));
+    case DomainSearchTab:
+        SetDefaultButton(search.Command1);
         break;
-    case MainTabs::WhoisLookupTab:
-        t.cmdSearch->setText(QStringLiteral("Search"));
-        SetDefaultButton(t.cmdSearch);
-        t.Command1->setText(QString());
-        t.cmdSearch->setText(QStringLiteral("&Search"));
+    case WhoisLookupTab:
+        SetDefaultButton(whois.cmdSearch);
         break;
-    case MainTabs::IpLookupTab:
-        SetDefaultButton(t.cmdSearch2);
-        t.cmdSearch2->setText(QStringLiteral("&Search"));
+    case IpLookupTab:
+        SetDefaultButton(ip.cmdSearch2);
         break;
     default:
         return;
@@ -391,22 +410,25 @@ void frmNewWhois::SSTab1_Click(int previousTab) {
     m_menu.mnuEditSort->menuAction()->setEnabled(domainSearch);
     emit ShownTabChanged(tab);
 
-    if (tab == MainTabs::DomainSearchTab)
-        t.Text1->setFocus();
-    else if (tab == MainTabs::WhoisLookupTab && t.txtIn->isEnabled())
-        t.txtIn->setFocus();
-    else if (tab == MainTabs::IpLookupTab && t.txtIn2->isEnabled())
-        t.txtIn2->setFocus();
+    if (tab == DomainSearchTab)
+        search.Text1->setFocus();
+    else if (tab == WhoisLookupTab && whois.txtIn->isEnabled())
+        whois.txtIn->setFocus();
+    else if (tab == IpLookupTab && ip.txtIn2->isEnabled())
+        ip.txtIn2->setFocus();
     ApplyFocusRules();
     update();
 }
 
 void frmNewWhois::ApplyTabStops(int tab) {
-    const MainTabs &t = m_tabs;
+    const DomainSearchPage &search = *m_searchPage;
+    const WhoisLookupPage &whois = *m_whoisPage;
+    const IpLookupPage &ip = *m_ipPage;
     const QList<QList<QWidget *>> stops = {
-        {t.Text1, t.Combo1, t.Command1, t.Command2, t.Command3, t.Command4, t.ListView1, t.Check1},
-        {t.txtIn, t.Combo2, t.cmdSearch, t.txtResult},
-        {t.txtIn2, t.Combo3, t.cmdSearch2, t.txtResult2},
+        {search.Text1, search.Combo1, search.Command1, search.Command2, search.Command3, search.Command4,
+         search.ListView1, search.Check1},
+        {whois.txtIn, whois.Combo2, whois.cmdSearch, whois.txtResult},
+        {ip.txtIn2, ip.Combo3, ip.cmdSearch2, ip.txtResult2},
     };
     for (int i = 0; i < stops.size(); ++i)
         for (QWidget *w : stops.at(i))
@@ -447,6 +469,13 @@ bool frmNewWhois::eventFilter(QObject *watched, QEvent *event) {
         }
         return false;
     }
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        auto *window = static_cast<QWidget *>(watched);
+        const QString place = window->property("tarnlookPlace").toString();
+        if (window->isWindow() && !place.isEmpty())
+            m_windowPlaces.insert(place, window->normalGeometry());
+        return QMainWindow::eventFilter(watched, event);
+    }
     const bool in = event->type() == QEvent::FocusIn;
     const bool out = event->type() == QEvent::FocusOut;
     if (in || out) {
@@ -456,26 +485,26 @@ bool frmNewWhois::eventFilter(QObject *watched, QEvent *event) {
             out && QApplication::focusWidget() &&
             (QApplication::focusWidget() == watched || QApplication::focusWidget()->parent() == watched ||
              watched->parent() == QApplication::focusWidget());
-        if (owner(m_tabs.Text1) && !boxKeepsFocus)
+        if (owner(m_searchPage->Text1) && !boxKeepsFocus)
             in ? Text1_GotFocus() : Text1_LostFocus();
-        else if (watched == m_tabs.Combo1)
+        else if (watched == m_searchPage->Combo1)
             in ? Combo1_GotFocus() : Combo1_LostFocus();
-        else if (owner(m_tabs.txtIn) && in)
+        else if (owner(m_whoisPage->txtIn) && in)
             txtIn_GotFocus();
-        else if (owner(m_tabs.txtIn2) && in)
+        else if (owner(m_ipPage->txtIn2) && in)
             txtIn2_GotFocus();
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void frmNewWhois::Text1_GotFocus() {
-    if (m_shownTab == MainTabs::DomainSearchTab)
-        SetDefaultButton(m_tabs.Command3);
+    if (m_shownTab == DomainSearchTab)
+        SetDefaultButton(m_searchPage->Command3);
 }
 
 void frmNewWhois::Text1_LostFocus() {
-    if (m_shownTab == MainTabs::DomainSearchTab)
-        SetDefaultButton(m_tabs.Command1);
+    if (m_shownTab == DomainSearchTab)
+        SetDefaultButton(m_searchPage->Command1);
 }
 
 void frmNewWhois::Combo1_GotFocus() {
@@ -487,12 +516,12 @@ void frmNewWhois::Combo1_LostFocus() {
 }
 
 void frmNewWhois::txtIn_GotFocus() {
-    m_tabs.txtIn->lineEdit()->selectAll();
-    SetDefaultButton(m_tabs.cmdSearch);
+    m_whoisPage->txtIn->lineEdit()->selectAll();
+    SetDefaultButton(m_whoisPage->cmdSearch);
 }
 
 void frmNewWhois::txtIn2_GotFocus() {
-    m_tabs.txtIn2->lineEdit()->selectAll();
+    m_ipPage->txtIn2->lineEdit()->selectAll();
 }
 
 void frmNewWhois::keyPressEvent(QKeyEvent *event) {
@@ -511,10 +540,7 @@ void frmNewWhois::keyPressEvent(QKeyEvent *event) {
 }
 
 void frmNewWhois::showEvent(QShowEvent *event) {
-    // The tab control lays its pages out when first shown; the controls are placed
-    // again then, relative to the whole tab control.
     QMainWindow::showEvent(event);
-    m_tabs.Place();
     // The tab rules gave Text1 the focus while the window was hidden, when no focus
     // event could tell the default button; Enter in the name box adds from the start.
     ApplyFocusRules();
@@ -525,13 +551,13 @@ void frmNewWhois::ApplyFocusRules() {
     if (!focused)
         return;
     auto holds = [focused](QComboBox *box) { return focused == box || focused == box->lineEdit(); };
-    if (holds(m_tabs.Text1))
+    if (holds(m_searchPage->Text1))
         Text1_GotFocus();
-    else if (focused == m_tabs.Combo1)
+    else if (focused == m_searchPage->Combo1)
         Combo1_GotFocus();
-    else if (holds(m_tabs.txtIn) && m_shownTab == MainTabs::WhoisLookupTab)
+    else if (holds(m_whoisPage->txtIn) && m_shownTab == WhoisLookupTab)
         txtIn_GotFocus();
-    else if (holds(m_tabs.txtIn2) && m_shownTab == MainTabs::IpLookupTab)
+    else if (holds(m_ipPage->txtIn2) && m_shownTab == IpLookupTab)
         txtIn2_GotFocus();
 }
 
@@ -555,10 +581,19 @@ void frmNewWhois::SaveSettings() {
             return list;
         };
         StoredSettings current;
-        current.check1Checked = m_tabs.Check1->isChecked();
-        current.domainHistory = items(m_tabs.Text1);
-        current.whoisHistory = items(m_tabs.txtIn);
-        current.ipHistory = items(m_tabs.txtIn2);
+        current.check1Checked = m_searchPage->Check1->isChecked();
+        current.domainHistory = items(m_searchPage->Text1);
+        current.whoisHistory = items(m_whoisPage->txtIn);
+        current.ipHistory = items(m_ipPage->txtIn2);
+        current.windowRect = normalGeometry();
+        current.windowMaximized = isMaximized();
+        for (const QString &name : Settings::PlacedWindows) {
+            // A window open now is kept where it is; a closed one where it was closed.
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window->property("tarnlookPlace").toString() == name)
+                    m_windowPlaces.insert(name, window->normalGeometry());
+        }
+        current.windowPlaces = m_windowPlaces;
         m_setup.settings->Save(current);
     }
     m_shared.RestorePointer();
@@ -574,13 +609,14 @@ void frmNewWhois::mnuFileHistory_Click() {
         platform::Prompter::Answer::Yes, QStringLiteral("Clear History"));
     if (answer != platform::Prompter::Answer::Yes)
         return;
-    for (QComboBox *box : {m_tabs.Text1, m_tabs.txtIn, m_tabs.txtIn2}) {
+    for (QComboBox *box : {m_searchPage->Text1, m_whoisPage->txtIn, m_ipPage->txtIn2}) {
         box->clear();
         box->setEditText(QString());
     }
 }
 
 void frmNewWhois::mnuFileExit_Click() {
-    m_ending = true;
-    m_setup.endProgram();
+    // Exit keeps what closing the window keeps.
+    if (!m_ending)
+        Form_QueryUnload();
 }

@@ -9,7 +9,6 @@
 #include "main/status/StatusLog.h"
 #include "main/window/CommandLine.h"
 #include "main/window/MainMenu.h"
-#include "main/window/MainTabs.h"
 #include "platform/BusyCursor.h"
 #include "platform/Paths.h"
 
@@ -27,26 +26,35 @@ class Prompter;
 class Shell;
 } // namespace platform
 
-// The main window: the three tabs, the menu bar, the tab and focus rules, startup,
-// the command line and the way the program ends. Each tab's work is bound in from
-// its own subsystem.
+// The main window: the three tab pages, the menu bar, the tab and focus rules,
+// startup, the command line and the way the program ends. Each page owns its
+// controls and their binding to its subsystem's engine.
 class DomainLookup;
 class DomainSearch;
-class DomainSearchTab;
+class DomainSearchPage;
 class FileCommands;
 class frmStatus;
 class IpLookup;
-class IpLookupTab;
-class WhoisLookupTab;
+class IpLookupPage;
+class QTabWidget;
+class WhoisLookupPage;
 class VendorServices;
 class HelpMenu;
 class frmAddrscope;
 class QAbstractButton;
+class QPushButton;
 class QKeyEvent;
 
 class frmNewWhois final : public QMainWindow {
     Q_OBJECT
 public:
+    static constexpr int DomainSearchTab = 0;
+    static constexpr int WhoisLookupTab = 1;
+    static constexpr int IpLookupTab = 2;
+    // The client area the window is designed for, in twips: its first and smallest size.
+    static constexpr int WidthTwips = 9000;
+    static constexpr int HeightTwips = 5700;
+
     struct Setup {
         platform::Paths paths;
         platform::Prompter *prompter = nullptr;
@@ -90,11 +98,11 @@ public:
     platform::Prompter &Prompter() const { return *m_setup.prompter; }
     platform::Shell &Shell() const { return *m_setup.shell; }
 
-    IpLookup &IpLookupEngine() { return *m_ipLookup; }
-    DomainLookup &DomainLookupEngine() { return *m_domainLookup; }
-    DomainSearch &DomainSearchEngine() { return *m_domainSearch; }
     FileCommands &Files() { return *m_files; }
-    const MainTabs &Tabs() const { return m_tabs; }
+    QTabWidget *SSTab1() const { return m_tabControl; }
+    DomainSearchPage &SearchPage() const { return *m_searchPage; }
+    WhoisLookupPage &WhoisPage() const { return *m_whoisPage; }
+    IpLookupPage &IpPage() const { return *m_ipPage; }
     const MainMenu &Menu() const { return m_menu; }
     QPushButton *DefaultButton() const { return m_defaultButton; }
     QPushButton *CancelButton() const { return m_cancelButton; }
@@ -110,9 +118,8 @@ public:
     VendorServices &Vendor() { return *m_vendor; }
     HelpMenu &Help() { return *m_help; }
 
-    // Height of the window in twips, from the tab control, the menu bar, the caption
-    // and the dialog frame.
-    int SizeFormHeightTwips() const;
+    // Gives the window its first size (the design's, or the one it had when it last
+    // closed) and its smallest (the design's, or more when the captions need it).
     void SizeForm();
     void RenderForm();
 
@@ -123,8 +130,8 @@ public:
     frmAddrscope *AddrscopeWindow() const;
 
     // Window-level hooks the subsystems bind to.
-    std::function<void()> StartDomainLookup; // cmdSearch_Click of the Whois Lookup tab
-    std::function<void()> StartIpLookup;     // cmdSearch2_Click of the IP Lookup tab
+    std::function<void()> StartDomainLookup; // the Whois Lookup page's lookup of its boxes
+    std::function<void()> StartIpLookup;     // the IP Lookup page's lookup of its query
     std::function<void(const QString &)> ImportSearchFile;
 
 signals:
@@ -149,7 +156,6 @@ private:
     void ImportSearch(const QString &path);
     void Form_Load();
     void LoadExtensionTable();
-    void WidenFirstListColumn();
     CommandLineAction ReadCommandLine(const QString &commandLine) const;
     void DispatchCommandLine(const CommandLineAction &action);
     void SSTab1_Click(int previousTab);
@@ -170,13 +176,21 @@ private:
     // box it had before, so the rules are applied again after startup and every tab
     // switch, after the tab rules.
     void ApplyFocusRules();
+    // Gives a window the place it had when it last closed, where that is still on a
+    // screen, and keeps its place whenever it is hidden or closed.
+    void PlaceWindow(QWidget *window, const QString &name);
+    static bool PlaceKeptWindow(QWidget *window, const QRect &kept);
 
     Setup m_setup;
-    MainTabs m_tabs;
+    QTabWidget *m_tabControl = nullptr;
+    DomainSearchPage *m_searchPage = nullptr;
+    WhoisLookupPage *m_whoisPage = nullptr;
+    IpLookupPage *m_ipPage = nullptr;
     MainMenu m_menu;
     ExtensionTable m_table;
     ExtensionTable::LoadResult m_tableLoad;
     StoredSettings m_restored;
+    QMap<QString, QRect> m_windowPlaces; // the other windows' places, kept as they hide
     StatusLog m_log;
     platform::BusyCursor m_pointer;
     SharedState m_shared;
@@ -185,11 +199,8 @@ private:
     ReportingErrorHandler m_errorHandler;
     std::unique_ptr<frmStatus> m_status;
     std::unique_ptr<DomainSearch> m_domainSearch;
-    std::unique_ptr<DomainSearchTab> m_searchTab;
     std::unique_ptr<DomainLookup> m_domainLookup;
-    std::unique_ptr<WhoisLookupTab> m_whoisTab;
     std::unique_ptr<IpLookup> m_ipLookup;
-    std::unique_ptr<IpLookupTab> m_ipTab;
     std::unique_ptr<platform::FileDialogs> m_ownFileDialogs;
     std::unique_ptr<platform::Printer> m_ownPrinter;
     std::unique_ptr<FileCommands> m_files;

@@ -142,7 +142,7 @@ void TestAddrscopeE2e::mainProgramFinderReadsReportAndLooksUpOwner() {
     clickFindOwnerWhenShown(*finder, &captions);
     finder->cmdLookupOwner->click();
     QCOMPARE(captions, QStringList{QStringLiteral("127.0.0.1")});
-    QCOMPARE(h.t().SSTab1->currentIndex(), int(MainTabs::IpLookupTab));
+    QCOMPARE(h.t().SSTab1->currentIndex(), int(frmNewWhois::IpLookupTab));
     QTRY_COMPARE_WITH_TIMEOUT(arin.Queries(), QList<QByteArray>{"127.0.0.1"}, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(h.t().txtResult2->toPlainText().contains(QStringLiteral("OrgName: Loopback")),
                              10000);

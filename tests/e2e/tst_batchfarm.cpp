@@ -64,7 +64,7 @@ QByteArray searchFile(const QList<QList<QByteArray>> &groups) {
 }
 
 bool runSearch(BatchKit &kit, int timeoutMs) {
-    kit.search.Engine().Command1_Click();
+    kit.search.Engine().StartOrStop();
     return QTest::qWaitFor([&] { return !kit.search.Engine().Running(); }, timeoutMs);
 }
 

@@ -64,7 +64,7 @@ struct Servers {
 
 // Runs a search to its end.
 bool runSearch(BatchKit &kit, int timeoutMs = 20000) {
-    kit.search.Engine().Command1_Click();
+    kit.search.Engine().StartOrStop();
     return QTest::qWaitFor([&] { return !kit.search.Engine().Running(); }, timeoutMs);
 }
 
@@ -82,6 +82,7 @@ Q_DECLARE_METATYPE(FakeWhoisServer::Answer)
 class TestBatchSearch : public QObject {
     Q_OBJECT
 private slots:
+    void countMovesDuringTheRun();
     void threeRowsUseThreeSockets();
     void handOutAndRefill();
     void verdicts_data();
@@ -100,6 +101,24 @@ private slots:
     void silentServerGivesAnErrorRowAndTheRunGoesOn();
     void errorRowsAreAskedAgainByTheNextRun();
 };
+
+// The count of judged rows moves as the run goes: each judged row adds one, up to
+// the number of rows the run judges.
+void TestBatchSearch::countMovesDuringTheRun() {
+    Servers servers;
+    BatchKit kit(kTable);
+    const QStringList names{"a", "b", "c", "d", "e", "f", "g"};
+    for (const QString &name : names)
+        kit.Add(name, kDotCom);
+    QList<QPair<int, int>> seen;
+    connect(&kit.search, &DomainSearch::RowJudged, this, [&] {
+        seen.append({kit.search.Engine().RowsJudged(), kit.search.Engine().RowsToJudge()});
+    });
+    QVERIFY(runSearch(kit));
+    QCOMPARE(seen.size(), names.size());
+    for (int i = 0; i < seen.size(); ++i)
+        QCOMPARE(seen.at(i), qMakePair(i + 1, int(names.size())));
+}
 
 void TestBatchSearch::threeRowsUseThreeSockets() {
     Servers servers;
@@ -120,11 +139,9 @@ void TestBatchSearch::threeRowsUseThreeSockets() {
         if (active.isEmpty() || active.last() != now)
             active.append(now);
     });
-    kit.search.Engine().Command1_Click();
+    kit.search.Engine().StartOrStop();
     QVERIFY(kit.shared.ListBusy);
-    QCOMPARE(kit.search.State().command1Caption, "&Stop");
-    QVERIFY(kit.search.State().command1Cancel);
-    QVERIFY(kit.search.Engine().Timer1Enabled());
+    QVERIFY(kit.search.Engine().Phase() == EnginePhase::Running);
     QVERIFY(QTest::qWaitFor([&] { return !kit.search.Engine().Running(); }, 10000));
 
     QCOMPARE(kit.LogTexts().mid(added),
@@ -136,10 +153,7 @@ void TestBatchSearch::threeRowsUseThreeSockets() {
     QCOMPARE(kit.Results(), (QStringList{"No", "Yes", "No"}));
     QCOMPARE(kit.beeps, 1);
     QVERIFY(!kit.shared.ListBusy);
-    QCOMPARE(kit.search.State().command1Caption, "&Search");
-    QVERIFY(!kit.search.State().command1Cancel);
-    QVERIFY(!kit.search.Engine().Timer1Enabled());
-    QCOMPARE(kit.search.State().imageFrame, 101);
+    QVERIFY(kit.search.Engine().Phase() == EnginePhase::Idle);
     QVERIFY(!kit.search.State().hideSelection);
     for (qint32 i = 0; i < 3; ++i)
         QVERIFY(kit.search.Model().Row(i).Searched());
@@ -315,12 +329,12 @@ void TestBatchSearch::stopAndRestartJudgeEachReplyAlone() {
     held.pieceDelayMs = 600000;
     servers.registry.SetAnswer("slow.com", held);
 
-    kit.search.Engine().Command1_Click();
+    kit.search.Engine().StartOrStop();
     QTRY_COMPARE(kit.Results().at(0), "Yes");
     QTRY_COMPARE(servers.registry.Queries().size(), 2);
     QTest::qWait(200); // the first piece reaches the client
-    QCOMPARE(kit.search.State().command1Caption, "&Stop");
-    kit.search.Engine().Command1_Click();
+    QVERIFY(kit.search.Engine().Phase() == EnginePhase::Running);
+    kit.search.Engine().StartOrStop();
 
     QCOMPARE(kit.LogTexts().last(), "Domain search stopped.");
     QVERIFY(!kit.shared.ListBusy);
@@ -376,7 +390,7 @@ void TestBatchSearch::noNetworkEndsTheRunWithTheSocketMessage() {
     QVERIFY(log.last().endsWith(QStringLiteral(": ") + description));
     QVERIFY(!log.contains(QStringLiteral("Domain search completed.")));
     QVERIFY(!kit.shared.ListBusy);
-    QCOMPARE(kit.search.State().command1Caption, "&Search");
+    QVERIFY(kit.search.Engine().Phase() == EnginePhase::Idle);
     QVERIFY(kit.search.State().hideSelection);
     QCOMPARE(kit.beeps, 1);
     QCOMPARE(kit.Results(), (QStringList{"", ""}));
@@ -403,7 +417,7 @@ void TestBatchSearch::rowsImportedDuringTheRunAreReached() {
     servers.registry.SetAnswer("m.com",
                                answer("Domain Name: M.COM\r\nRegistrar: Example Registrar\r\n", 300));
     kit.Add(QStringLiteral("m"), kDotCom);
-    kit.search.Engine().Command1_Click();
+    kit.search.Engine().StartOrStop();
     QVERIFY(kit.shared.ListBusy);
     // While the run goes on, rows are appended, not sorted in.
     kit.search.List().ImportRows(SearchFile::Parse("a.de\r\n\r\nb.de"));
@@ -439,7 +453,7 @@ void TestBatchSearch::emptyTableEndsTheRunWithAMessage() {
     BatchKit kit("");
     servers.registry.SetDefaultAnswer(answer("Domain Name: X\r\nRegistrar: Example Registrar\r\n", 2000));
     kit.search.List().ImportRows(SearchFile::Parse("a.com\r\n\r\nb.de\r\n\r\nc.com"));
-    kit.search.Engine().Command1_Click();
+    kit.search.Engine().StartOrStop();
     QVERIFY(!kit.search.Engine().Running());
     QCOMPARE(kit.prompter.Texts(),
              QStringList{"You have entered an invalid extension (de). The search will now end."});
@@ -447,7 +461,7 @@ void TestBatchSearch::emptyTableEndsTheRunWithAMessage() {
     // Every row is placed before any is asked: nothing was sent.
     QCOMPARE(kit.LogTexts(), (QStringList{"Domain search started.", "Domain search stopped."}));
     QVERIFY(!kit.shared.ListBusy);
-    QCOMPARE(kit.search.State().command1Caption, "&Search");
+    QVERIFY(kit.search.Engine().Phase() == EnginePhase::Idle);
     QTest::qWait(100);
     QCOMPARE(kit.Results(), (QStringList{"", "", ""}));
     QTRY_COMPARE(servers.registry.OpenConnections(), 0);

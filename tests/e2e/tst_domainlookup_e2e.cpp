@@ -33,7 +33,6 @@ struct Lookup {
         table.LoadText(kTable);
         shared.pointer = &pointer;
         engine.State().boxes.extensions = LookupChooserItems(table);
-        engine.State().caption = QStringLiteral("&Search");
         engine.SetTabShown(true);
     }
 
@@ -42,8 +41,8 @@ struct Lookup {
     bool Run(const QString &name, const QString &chosen) {
         engine.State().boxes.name = name;
         engine.State().boxes.chosen = int(engine.State().boxes.extensions.indexOf(chosen));
-        QSignalSpy ended(&engine, &DomainLookup::LookupEnded);
-        engine.cmdSearch_Click();
+        QSignalSpy ended(&engine, &DomainLookup::Finished);
+        engine.Start(engine.State().boxes);
         return !engine.LookupInProgress() || ended.wait(20000);
     }
 
@@ -88,8 +87,7 @@ void TestDomainLookupE2E::lookups() {
     QCOMPARE(lookup.prompter.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
     CheckServers(serves, fakes);
     QVERIFY(lookup.engine.State().boxesEnabled);
-    QVERIFY(!lookup.engine.State().cancelRole);
-    QCOMPARE(lookup.engine.State().caption, QStringLiteral("&Search"));
+    QVERIFY(lookup.engine.Phase() == EnginePhase::Idle);
     QVERIFY(!lookup.pointer.IsBusy());
 }
 
@@ -300,10 +298,9 @@ void TestDomainLookupE2E::newLookupTakesThePlaceOfARunningOne() {
 
     Lookup lookup;
     lookup.engine.State().boxes.name = "slow.com";
-    lookup.engine.cmdSearch_Click();
+    lookup.engine.Start(lookup.engine.State().boxes);
     QTRY_COMPARE(fakes.at(0)->Queries().size(), 1);
-    // The tab rules offer "&Search" again; the boxes are filled by another action.
-    lookup.engine.State().caption = QStringLiteral("&Search");
+    // Another action fills the boxes and starts its lookup in place of this one.
     QVERIFY(lookup.Run("fast.de", ".com"));
     QCOMPARE(lookup.engine.State().result, QByteArray("Domain: fast.de\r\nStatus: connect\r\n"));
     QTRY_COMPARE(fakes.at(0)->OpenConnections(), 0);
@@ -312,9 +309,8 @@ void TestDomainLookupE2E::newLookupTakesThePlaceOfARunningOne() {
     QCOMPARE(lookup.beeps, 1);
 
     lookup.engine.State().boxes.name = "slow.de";
-    lookup.engine.cmdSearch_Click();
+    lookup.engine.Start(lookup.engine.State().boxes);
     QTRY_COMPARE(fakes.at(1)->Queries().size(), 2);
-    lookup.engine.State().caption = QStringLiteral("&Search");
     fakes.at(0)->SetAnswer("=fast.com", {"Domain Name: FAST.COM\n"});
     QVERIFY(lookup.Run("fast.com", ".com"));
     QCOMPARE(
@@ -338,14 +334,13 @@ void TestDomainLookupE2E::rejectedSearchLeavesTheRunningLookup() {
     fakes.at(1)->SetDefaultAnswer(slow);
 
     Lookup lookup;
-    QSignalSpy ended(&lookup.engine, &DomainLookup::LookupEnded);
+    QSignalSpy ended(&lookup.engine, &DomainLookup::Finished);
     lookup.engine.State().boxes.name = "google.com";
-    lookup.engine.cmdSearch_Click();
+    lookup.engine.Start(lookup.engine.State().boxes);
     QTRY_COMPARE(fakes.at(1)->Queries().size(), 1); // asking the registrar now
 
-    lookup.engine.State().caption = QStringLiteral("&Search");
     lookup.engine.State().boxes.name = "example.zz";
-    lookup.engine.cmdSearch_Click();
+    lookup.engine.Start(lookup.engine.State().boxes);
     QCOMPARE(lookup.prompter.Texts(),
              QStringList{"You have entered an invalid extension. The search will now end."});
     QVERIFY(lookup.engine.LookupInProgress());

@@ -65,7 +65,7 @@ void TestFilesDuringRun::exportPrintAndImportMidway() {
     extraFile.write("late1.com\r\n\r\nlate2.com\r\n");
     extraFile.close();
 
-    f.kit.search.Engine().Command1_Click();
+    f.kit.search.Engine().StartOrStop();
     QVERIFY(f.kit.shared.ListBusy);
     // Midway: some rows judged, others still out.
     QVERIFY(QTest::qWaitFor([&] { return registry.Queries().size() >= 8; }, 10000));

@@ -67,16 +67,13 @@ struct Harness {
         shared.pointer = &pointer;
         engine.SetTabShown(true);
         QObject::connect(&engine, &IpLookup::StateChanged, &engine, [this, seen = quint64(0)]() mutable {
-            if (engine.State().resultVersion != seen) {
-                seen = engine.State().resultVersion;
+            if (engine.State().serials.result != seen) {
+                seen = engine.State().serials.result;
                 shown.append(engine.State().result);
             }
         });
     }
-    void Search(const QString &query) {
-        engine.SetQuery(query);
-        engine.cmdSearch2_Click();
-    }
+    void Search(const QString &query) { engine.Start(query); }
     bool Idle() const { return !shared.IPLookupRunning; }
     // The box's texts after the one the start emptied it to.
     QList<QByteArray> Notices() const {
@@ -92,8 +89,7 @@ void checkIdle(const Harness &h) {
     QVERIFY(!h.shared.IPLookupRunning);
     QVERIFY(!h.pointer.IsBusy());
     QVERIFY(h.engine.State().inputsEnabled);
-    QVERIFY(!h.engine.State().cancelButton);
-    QCOMPARE(h.engine.State().caption, QStringLiteral("&Search"));
+    QVERIFY(h.engine.Phase() == EnginePhase::Idle);
 }
 
 } // namespace
@@ -171,7 +167,7 @@ void TestIpLookupE2e::redirects() {
         if (result == RipeNotice || result == ApnicNotice) {
             busyAtNotice.append(h.pointer.IsBusy());
             runningAtNotice.append(h.shared.IPLookupRunning && !h.engine.State().inputsEnabled &&
-                                   h.engine.State().caption == QStringLiteral("&Stop"));
+                                   h.engine.Phase() == EnginePhase::Running);
         }
     });
     h.Search(QStringLiteral("130.66.76.222"));
@@ -344,10 +340,10 @@ void TestIpLookupE2e::stopDuringRedirectLeavesNotice() {
     QTRY_COMPARE_WITH_TIMEOUT(ripe->Queries().size(), 1, 10000);
     QTRY_COMPARE(h.engine.State().result, RipeNotice);
     QTest::qWait(200); // the first piece arrives
-    QCOMPARE(h.engine.State().caption, QStringLiteral("&Stop"));
+    QVERIFY(h.engine.Phase() == EnginePhase::Running);
     QCOMPARE(h.engine.State().registry, int(Registry::Ripe));
 
-    h.engine.cmdSearch2_Click(); // Stop
+    h.engine.Stop();
     checkIdle(h);
     QCOMPARE(h.engine.State().result, RipeNotice);
     QCOMPARE(h.engine.State().registry, int(Registry::Arin));
@@ -362,8 +358,8 @@ void TestIpLookupE2e::stopDuringRedirectLeavesNotice() {
 }
 
 void TestIpLookupE2e::newLookupInPlaceOfRunningOne() {
-    // Showing the tab again offers "&Search" while a lookup runs; pressing it starts
-    // a new lookup in place of the running one, which must not inherit its bytes.
+    // A lookup started while one runs (the finder's owner lookup) takes its place and
+    // must not inherit its bytes.
     FakeWhoisServer::Answer stalled{fixture(QStringLiteral("arin-referral-ripe-two-blanks.txt"))};
     stalled.pieceSize = 300;
     stalled.pieceDelayMs = 60000;
@@ -375,11 +371,7 @@ void TestIpLookupE2e::newLookupInPlaceOfRunningOne() {
     QTRY_COMPARE_WITH_TIMEOUT(arin->Queries().size(), 1, 10000);
     QTest::qWait(200); // the first piece, with no line the rules act on, arrives
 
-    h.engine.SetViewReader([](IpLookupState &state) {
-        state.caption = QStringLiteral("&Search"); // the tab rules on showing the tab
-        state.query = QStringLiteral("4.2.2.1");
-    });
-    h.engine.cmdSearch2_Click();
+    h.engine.Start(QStringLiteral("4.2.2.1"));
     QTRY_VERIFY_WITH_TIMEOUT(h.Idle(), 10000);
     QCOMPARE(h.engine.State().result, shownFromLf(fixture(QStringLiteral("arin-noreferral.txt"))));
     QCOMPARE(h.beeps, 1);

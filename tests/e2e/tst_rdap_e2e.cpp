@@ -286,7 +286,7 @@ QStringList TestRdapE2e::runBatch(BatchKit &kit, const QStringList &names) {
     for (const QString &name : names)
         kit.Add(name, 3);
     QSignalSpy finished(&kit.search, &DomainSearch::RunFinished);
-    kit.search.Engine().Command1_Click();
+    kit.search.Engine().StartOrStop();
     // A run whose rows all settle without a query ends within the click.
     if (finished.isEmpty() && !finished.wait(20000))
         return {};
@@ -417,8 +417,8 @@ void TestRdapE2e::lookupFollowsRegistrarLink() {
     state.boxes.name = "taken";
     state.boxes.chosen = int(state.boxes.extensions.indexOf(".info"));
     QVERIFY(state.boxes.chosen >= 0);
-    QSignalSpy ended(&lookup, &DomainLookup::LookupEnded);
-    lookup.cmdSearch_Click();
+    QSignalSpy ended(&lookup, &DomainLookup::Finished);
+    lookup.Start(lookup.State().boxes);
     QVERIFY(ended.wait(10000));
     QVERIFY(prompter.Messages().isEmpty());
 
@@ -443,8 +443,7 @@ void TestRdapE2e::lookupFollowsRegistrarLink() {
     // A free name: the 404 reads as not registered.
     state.boxes.name = "free";
     state.boxes.chosen = int(state.boxes.extensions.indexOf(".info"));
-    state.caption = "&Search"; // the tab is not shown: the engine left "Search"
-    lookup.cmdSearch_Click();
+    lookup.Start(lookup.State().boxes);
     QVERIFY(ended.wait(10000));
     QCOMPARE(state.result, DomainLookup::NotRegisteredText().toLatin1());
 }
@@ -458,21 +457,20 @@ void TestRdapE2e::lookupWithoutVerdict() {
     ServerSettings servers;
     DomainLookup lookup(extensions, servers, shared, log, prompter, {});
     DomainLookupState &state = lookup.State();
-    QSignalSpy ended(&lookup, &DomainLookup::LookupEnded);
+    QSignalSpy ended(&lookup, &DomainLookup::Finished);
     // A rate limit, a server error, a refused redirect and an untrusted certificate
     // end with a message; none reads as "not registered".
     for (const char *typed : {"limited.info", "broken.info", "downgrade.info", "x.test"}) {
         prompter.Clear();
         state.boxes.name = QString::fromLatin1(typed);
-        state.caption = "&Search";
-        lookup.cmdSearch_Click();
+        lookup.Start(lookup.State().boxes);
         QVERIFY(ended.wait(10000));
         QCOMPARE(prompter.Messages().size(), 1);
         QVERIFY2(
             prompter.Messages().first().text.startsWith("The RDAP server gave no answer about the name."),
             qPrintable(prompter.Messages().first().text));
         QVERIFY(state.result != DomainLookup::NotRegisteredText().toLatin1());
-        QCOMPARE(state.caption, "&Search");
+        QVERIFY(lookup.Phase() == EnginePhase::Idle);
         QVERIFY(state.boxesEnabled);
     }
 }
@@ -543,8 +541,8 @@ void TestRdapE2e::comAndNetOverRdap() {
     DomainLookup lookup(extensions, servers, shared, log, prompter, {});
     lookup.State().boxes.name = "free";
     lookup.State().boxes.chosen = int(lookup.State().boxes.extensions.indexOf(".com"));
-    QSignalSpy ended(&lookup, &DomainLookup::LookupEnded);
-    lookup.cmdSearch_Click();
+    QSignalSpy ended(&lookup, &DomainLookup::Finished);
+    lookup.Start(lookup.State().boxes);
     QVERIFY(ended.wait(10000));
     QCOMPARE(lookup.State().result, DomainLookup::NotRegisteredText().toLatin1());
     QCOMPARE(lookup.Verdict().Text(), "not registered");
@@ -631,8 +629,8 @@ void TestRdapE2e::secondOpinionInLookup() {
     DomainLookup lookup(extensions, servers, shared, log, prompter, {});
     lookup.State().boxes.name = typed;
     lookup.State().boxes.chosen = int(lookup.State().boxes.extensions.indexOf(chosen));
-    QSignalSpy ended(&lookup, &DomainLookup::LookupEnded);
-    lookup.cmdSearch_Click();
+    QSignalSpy ended(&lookup, &DomainLookup::Finished);
+    lookup.Start(lookup.State().boxes);
     QVERIFY(ended.wait(10000));
     QVERIFY(prompter.Messages().isEmpty());
     QCOMPARE(whois.Queries().size(), 1);
@@ -678,8 +676,8 @@ void TestRdapE2e::cutShort404IsNoVerdict() {
     ServerSettings servers;
     DomainLookup lookup(extensions, servers, shared, log, prompter, {});
     lookup.State().boxes.name = name;
-    QSignalSpy ended(&lookup, &DomainLookup::LookupEnded);
-    lookup.cmdSearch_Click();
+    QSignalSpy ended(&lookup, &DomainLookup::Finished);
+    lookup.Start(lookup.State().boxes);
     QVERIFY(ended.wait(10000));
     QCOMPARE(prompter.Messages().size(), 1);
     QVERIFY2(prompter.Messages().first().text.startsWith("The RDAP server gave no answer about the name."),

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "main/batch/DomainSearchPage.h"
 #include "main/common/Settings.h"
+#include "main/iplookup/IpLookupPage.h"
+#include "main/lookup/AnswerTextView.h"
+#include "main/lookup/WhoisLookupPage.h"
 #include "main/window/frmNewWhois.h"
 #include "platform/FileDialogs.h"
 #include "platform/RecordingPrinter.h"
@@ -8,10 +12,46 @@
 #include "platform/Shell.h"
 #include "tests/support/BatchTestKit.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <memory>
+
+// The controls of the three pages under their design names, as the tests reach them.
+struct PageControls {
+    QTabWidget *SSTab1;
+    DomainSearchPage &search;
+    WhoisLookupPage &whois;
+    IpLookupPage &ip;
+
+    QLabel *Label1 = search.Label1;
+    QLabel *Label2 = search.Label2;
+    QComboBox *Text1 = search.Text1;
+    QComboBox *Combo1 = search.Combo1;
+    QCheckBox *Check1 = search.Check1;
+    QPushButton *Command3 = search.Command3;
+    QPushButton *Command1 = search.Command1;
+    QPushButton *Command2 = search.Command2;
+    QPushButton *Command4 = search.Command4;
+    QTreeView *ListView1 = search.ListView1;
+    QLabel *Image1 = search.Image1;
+    QLabel *lblDom = whois.lblDom;
+    QComboBox *txtIn = whois.txtIn;
+    QComboBox *Combo2 = whois.Combo2;
+    QPushButton *cmdSearch = whois.cmdSearch;
+    AnswerTextView *txtResult = whois.txtResult;
+    QLabel *lblDom2 = ip.lblDom2;
+    QComboBox *txtIn2 = ip.txtIn2;
+    QPushButton *cmdSearch2 = ip.cmdSearch2;
+    QComboBox *Combo3 = ip.Combo3;
+    AnswerTextView *txtResult2 = ip.txtResult2;
+};
 
 // A main window over a temporary program folder and a temporary settings store
 // (HIVELODE_HOME), with a scripted prompter, scripted file dialogs, a recording printer,
@@ -67,5 +107,7 @@ struct MainWindowHarness {
     }
 
     bool SettingsSaved() const { return QFile::exists(dir.filePath("hive/HKEY_CURRENT_USER.reg")); }
-    const MainTabs &t() const { return window->Tabs(); }
+    PageControls t() const {
+        return PageControls{window->SSTab1(), window->SearchPage(), window->WhoisPage(), window->IpPage()};
+    }
 };

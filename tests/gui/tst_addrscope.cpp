@@ -205,21 +205,21 @@ void TestAddrscope::layoutInTwips() {
     frmAddrscope &w = *f.window;
     QCOMPARE(w.windowTitle(), QStringLiteral("Addrscope"));
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.centralWidget()->size(),
-             QSize(Twips::ToPixelsX(frmAddrscope::WidthTwips), Twips::ToPixelsY(frmAddrscope::HeightTwips)));
-    QCOMPARE(w.minimumSize(), w.maximumSize()); // no resizing
-    compareGeometry(w.famInformation, 120, 120, 4815, 1335);
-    compareGeometry(w.Label1, 120, 360, 1335, 255);
-    compareGeometry(w.txtLocalIP, 1680, 360, 3015, 285);
-    compareGeometry(w.Label2, 120, 840, 1455, 255);
-    compareGeometry(w.txtRemoteIP, 1680, 840, 3015, 285);
-    compareGeometry(w.famResults, 120, 1560, 4815, 1215);
-    compareGeometry(w.lstResults, 240, 240, 4455, 840);
-    compareGeometry(w.cmdLookupIP, 5040, 240, 1215, 375);
-    compareGeometry(w.cmdLookupOwner, 5040, 720, 1215, 375);
+    // The design's area is the smallest; the boxes and buttons get at least their
+    // designed sizes.
+    const QSize design(Twips::ToPixelsX(frmAddrscope::WidthTwips),
+                       Twips::ToPixelsY(frmAddrscope::HeightTwips));
+    QVERIFY(w.centralWidget()->width() >= design.width() && w.centralWidget()->height() >= design.height());
+    QCOMPARE(w.size(), w.minimumSizeHint().expandedTo(w.minimumSize()));
+    QVERIFY(w.txtLocalIP->width() >= Twips::ToPixelsX(3015));
+    QVERIFY(w.txtRemoteIP->width() >= Twips::ToPixelsX(3015));
+    QVERIFY(w.cmdLookupIP->width() >= Twips::ToPixelsX(1215));
+    QVERIFY(w.cmdLookupIP->y() < w.cmdLookupOwner->y());
+    QVERIFY(w.famInformation->geometry().bottom() < w.famResults->y());
+    QVERIFY(w.famResults->geometry().right() < w.cmdLookupIP->x());
     QCOMPARE(w.txtLocalIP->parentWidget(), w.famInformation);
     QCOMPARE(w.txtRemoteIP->parentWidget(), w.famInformation);
     QCOMPARE(w.lstResults->parentWidget(), w.famResults);
@@ -238,6 +238,10 @@ void TestAddrscope::layoutInTwips() {
     // Centred on the screen.
     const QPoint screenCentre = w.screen()->availableGeometry().center();
     QVERIFY((w.frameGeometry().center() - screenCentre).manhattanLength() <= 2);
+    // Made larger, the results list takes the room.
+    const QSize list = w.lstResults->size();
+    w.resize(w.size() + QSize(200, 150));
+    QTRY_COMPARE(w.lstResults->size(), list + QSize(200, 150));
 }
 
 void TestAddrscope::menus() {
@@ -539,14 +543,23 @@ void TestAddrscope::findOwnerLayout() {
     FinderProgram program;
     frmFindOwner d(program, QStringLiteral("10.1.2.3"), QStringLiteral("203.0.113.9"), nullptr);
     QCOMPARE(d.windowTitle(), QStringLiteral("Find IP Owner"));
-    QCOMPARE(d.size(), QSize(Twips::ToPixelsX(4530), Twips::ToPixelsY(2190)));
+    // As wide as designed; as high as the explanation needs, every line of it.
+    QCOMPARE(d.width(), Twips::ToPixelsX(4530));
+    QVERIFY(d.height() >= Twips::ToPixelsY(2190));
+    QCOMPARE(d.minimumSize(), d.maximumSize());
     QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    compareGeometry(d.Image1, 120, 240, 480, 480);
-    compareGeometry(d.Label1, 720, 120, 3735, 735);
-    compareGeometry(d.optIP1, 720, 960, 3135, 255);
-    compareGeometry(d.optIP2, 720, 1200, 3015, 255);
-    compareGeometry(d.cmdFindOwner, 2160, 1680, 1095, 375);
-    compareGeometry(d.cmdCancel, 3360, 1680, 1095, 375);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(d.Image1->size(), Twips::ToPixels(0, 0, 480, 480).size());
+    QVERIFY(d.Label1->height() >= d.Label1->heightForWidth(d.Label1->width()));
+    QVERIFY(d.Label1->geometry().bottom() < d.optIP1->y());
+    QVERIFY(d.optIP1->geometry().bottom() < d.optIP2->y() + 1);
+    QVERIFY(d.optIP2->geometry().bottom() < d.cmdFindOwner->y());
+    QVERIFY(d.cmdFindOwner->geometry().right() < d.cmdCancel->x());
+    QCOMPARE(d.cmdFindOwner->y(), d.cmdCancel->y());
+    for (QWidget *control : std::initializer_list<QWidget *>{d.Image1, d.Label1, d.optIP1, d.optIP2,
+                                                             d.cmdFindOwner, d.cmdCancel})
+        QVERIFY(d.rect().contains(control->geometry()));
     QCOMPARE(d.Label1->text(),
              QStringLiteral("Addrscope will now launch Tarnlook to determine the owner of your "
                             "IP.    Select the address you would like to lookup and choose "
@@ -658,7 +671,7 @@ void TestAddrscope::mainProgramFindOwnerStartsIpLookup() {
     ServerSettings servers;
     servers.ArinServer = QStringLiteral("127.0.0.1");
     MainWindowHarness h(MainWindowHarness::DefaultTable, true, servers);
-    h.window->IpLookupEngine().SetWhoisPort(arin.Port());
+    h.window->IpPage().Engine().SetWhoisPort(arin.Port());
     h.window->show();
     h.window->showMinimized();
     h.window->Menu().mnuFileAddrscope->trigger();
@@ -667,7 +680,7 @@ void TestAddrscope::mainProgramFindOwnerStartsIpLookup() {
     finder->txtRemoteIP->setText(QStringLiteral("203.0.113.9"));
     whenDialogRuns(*finder, [](frmFindOwner &d) { d.cmdFindOwner->click(); });
     finder->cmdLookupOwner->click();
-    QCOMPARE(h.t().SSTab1->currentIndex(), int(MainTabs::IpLookupTab));
+    QCOMPARE(h.t().SSTab1->currentIndex(), int(frmNewWhois::IpLookupTab));
     QCOMPARE(h.t().txtIn2->currentText(), QStringLiteral("203.0.113.9"));
     QVERIFY(!h.window->isMinimized());
     QTRY_COMPARE(arin.Queries(), QList<QByteArray>{"203.0.113.9"});

@@ -1,8 +1,10 @@
+#include "main/batch/DomainSearchPage.h"
 #include "main/batch/DomainSearchTab.h"
 #include "main/batch/RegisterSite.h"
 #include "main/batch/SearchFile.h"
 #include "tests/support/BatchTestKit.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,36 +28,21 @@ const QByteArray kTable = "#9\r\n"
                           "org\twhois.pir.org\tNOT FOUND\thttps://reg.test/org?d=%{DOMAIN}\r\n"
                           "pt\twhois.dns.pt\t!Status: active\thttps://reg.test/pt?d=%{DOMAIN}\r\n";
 
-// The Domain Search tab's widgets on a plain window, bound to a search.
+// The Domain Search page on a plain window, bound to a search.
 struct Tab {
     Tab() : kit(kTable) {
         auto *layout = new QVBoxLayout(&window);
-        for (QWidget *w : std::initializer_list<QWidget *>{Text1, Combo1, Check1, Command1, Command2,
-                                                           Command3, Command4, ListView1, Image1})
-            layout->addWidget(w);
-        Text1->setEditable(true);
-        Command1->setText(QStringLiteral("&Search"));
-        Command2->setText(QStringLiteral("&Register..."));
-        Command3->setText(QStringLiteral("&Add"));
-        Command4->setText(QStringLiteral("&Launch Site..."));
-        Command2->setEnabled(false);
-        Command4->setEnabled(false);
+        layout->addWidget(page);
         for (QAction *action :
              {mnuEditEdit, mnuEditDelete, sortByName, sortByAdd, sortAscending, sortDescending})
             mnuEdit->addAction(action);
-        ListView1->resize(500, 300);
-        DomainSearchWidgets widgets{Text1,      Combo1,    Check1,        Command1,
-                                    Command2,   Command3,  Command4,      ListView1,
-                                    Image1,     mnuEdit,   mnuEditEdit,   mnuEditDelete,
-                                    sortByName, sortByAdd, sortAscending, sortDescending};
-        tab = std::make_unique<DomainSearchTab>(widgets, kit.search, [this](QPushButton *b) { cancel = b; });
         window.resize(600, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 
     void import(const QByteArray &file) { kit.search.List().ImportRows(SearchFile::Parse(file)); }
-    QPoint rowPoint(int row) { return ListView1->visualRect(kit.search.Model().index(row, 0)).center(); }
+    QPoint rowPoint(int row) { return ListView1->visualRect(ListView1->model()->index(row, 0)).center(); }
     void click(int row) { QTest::mouseClick(ListView1->viewport(), Qt::LeftButton, {}, rowPoint(row)); }
     // As the platform delivers a double click: press, release, double click, release.
     void doubleClick(int row) {
@@ -87,15 +74,6 @@ struct Tab {
 
     BatchKit kit;
     QWidget window;
-    QComboBox *Text1 = new QComboBox(&window);
-    QComboBox *Combo1 = new QComboBox(&window);
-    QCheckBox *Check1 = new QCheckBox(&window);
-    QPushButton *Command1 = new QPushButton(&window);
-    QPushButton *Command2 = new QPushButton(&window);
-    QPushButton *Command3 = new QPushButton(&window);
-    QPushButton *Command4 = new QPushButton(&window);
-    QTreeView *ListView1 = new QTreeView(&window);
-    QLabel *Image1 = new QLabel(&window);
     QMenu *mnuEdit = new QMenu(&window);
     QAction *mnuEditEdit = new QAction(QStringLiteral("&Rename Current"), &window);
     QAction *mnuEditDelete = new QAction(QStringLiteral("&Delete Current"), &window);
@@ -104,7 +82,21 @@ struct Tab {
     QAction *sortAscending = new QAction(QStringLiteral("Ascending"), &window);
     QAction *sortDescending = new QAction(QStringLiteral("Descending"), &window);
     QPushButton *cancel = nullptr;
-    std::unique_ptr<DomainSearchTab> tab;
+    DomainSearchPage *page = new DomainSearchPage(
+        kit.search,
+        DomainSearchPage::EditMenu{mnuEdit, mnuEditEdit, mnuEditDelete, sortByName, sortByAdd, sortAscending,
+                                   sortDescending},
+        [this](QPushButton *b) { cancel = b; }, &window);
+    QComboBox *Text1 = page->Text1;
+    QComboBox *Combo1 = page->Combo1;
+    QCheckBox *Check1 = page->Check1;
+    QPushButton *Command1 = page->Command1;
+    QPushButton *Command2 = page->Command2;
+    QPushButton *Command3 = page->Command3;
+    QPushButton *Command4 = page->Command4;
+    QTreeView *ListView1 = page->ListView1;
+    QLabel *Image1 = page->Image1;
+    QLabel *lblProgress = page->lblProgress;
 };
 
 } // namespace
@@ -119,6 +111,7 @@ private slots:
     void renameRules_data();
     void renameRules();
     void renameGesture();
+    void f2Renames();
     void buttonTable_data();
     void buttonTable();
     void buttonsWithoutSelectionAndArrows();
@@ -131,7 +124,8 @@ private slots:
     void command2FailuresGoToTheErrorHandler();
     void onlyHostNamesAreOpened_data();
     void onlyHostNamesAreOpened();
-    void captionShownOnlyWhenTheSearchChangesIt();
+    void captionFollowsThePhase();
+    void listReadsShownColumnsOnly();
 };
 
 void TestDomainSearchTab::addTable_data() {
@@ -273,6 +267,23 @@ void TestDomainSearchTab::renameRules() {
     QTEST(t.kit.search.Model().Row(1).available, "available");
     QCOMPARE(t.Command2->isEnabled(), !t.kit.search.Model().Row(1).available.isEmpty());
     QVERIFY(t.kit.errors.calls.isEmpty());
+}
+
+// F2 on the list renames the selected row, as "&Rename Current" does; without a
+// selection or during a run it does nothing.
+void TestDomainSearchTab::f2Renames() {
+    Tab t;
+    t.import("first.de\r\n\r\n\r\nold.com");
+    t.ListView1->setFocus();
+    QTest::keyClick(t.ListView1, Qt::Key_F2);
+    QVERIFY(!t.editing());
+    t.click(1);
+    QTest::keyClick(t.ListView1, Qt::Key_F2);
+    QVERIFY(t.editing());
+    t.editor()->setText(QStringLiteral("new.com"));
+    QTest::keyClick(t.editor(), Qt::Key_Return);
+    QTRY_VERIFY(!t.editing());
+    QCOMPARE(t.kit.search.Model().Row(1).text, "new.com");
 }
 
 void TestDomainSearchTab::renameGesture() {
@@ -613,21 +624,31 @@ void TestDomainSearchTab::onlyHostNamesAreOpened() {
     QVERIFY(t.kit.errors.calls.isEmpty());
 }
 
-void TestDomainSearchTab::captionShownOnlyWhenTheSearchChangesIt() {
+// Command1's caption, its cancel role and the count follow the search's phase: a
+// run that judges its rows at once leaves them at rest.
+void TestDomainSearchTab::captionFollowsThePhase() {
     Tab t;
     t.import("localhost");
-    // The window's tab rules blank the caption on another tab; the animation does not
-    // bring it back, the end of a run does.
     t.Command1->setText(QString());
-    t.kit.search.Engine().Timer1_Timer();
-    QCOMPARE(t.Command1->text(), QString());
-    t.Command1->setText(QStringLiteral("&Search"));
-    QTest::mouseClick(t.Command1, Qt::LeftButton);
+    QTest::mouseClick(t.page->Command1, Qt::LeftButton);
     QCOMPARE(t.kit.LogTexts().last(), "Domain search completed.");
-    t.Command1->setText(QString());
-    t.kit.search.Engine().Timer1_Timer();
-    QCOMPARE(t.Command1->text(), QString());
+    QCOMPARE(t.Command1->text(), "&Search");
     QCOMPARE(t.cancel, nullptr);
+    QVERIFY(t.lblProgress->text().isEmpty());
+}
+
+// A screen reader reads the name and the result of each row, not the hidden order
+// column; every input has a name of its own.
+void TestDomainSearchTab::listReadsShownColumnsOnly() {
+    Tab t;
+    t.import("first.de\r\nYes\r\n\r\nsecond.com\r\nNo");
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(t.ListView1);
+    QVERIFY(list);
+    QVERIFY(list->tableInterface());
+    QCOMPARE(list->tableInterface()->columnCount(), 2);
+    QTRY_COMPARE(list->tableInterface()->rowCount(), 2);
+    for (QWidget *input : std::initializer_list<QWidget *>{t.Text1, t.Combo1, t.ListView1})
+        QVERIFY(!input->accessibleName().isEmpty());
 }
 
 QTEST_MAIN(TestDomainSearchTab)

@@ -56,7 +56,7 @@ struct Window : MainWindowHarness {
         s.ArinServer = QStringLiteral("127.0.0.1");
         return s;
     }
-    SearchListModel &List() { return window->DomainSearchEngine().Model(); }
+    SearchListModel &List() { return window->SearchPage().Search().Model(); }
     QStringList Rows() {
         QStringList rows;
         for (qint32 i = 0; i < List().Count(); ++i) {
@@ -183,11 +183,11 @@ void TestFileMenu::suffixAddedAndLastFolderKept_data() {
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
-    QTest::newRow("search file") << int(MainTabs::DomainSearchTab) << "big" << "big.tl";
-    QTest::newRow("search file with its suffix") << int(MainTabs::DomainSearchTab) << "big.tl" << "big.tl";
-    QTest::newRow("search file, other suffix") << int(MainTabs::DomainSearchTab) << "list.old" << "list.old";
-    QTest::newRow("answer") << int(MainTabs::WhoisLookupTab) << "notes" << "notes.txt";
-    QTest::newRow("answer, name ending in a dot") << int(MainTabs::IpLookupTab) << "notes." << "notes.txt";
+    QTest::newRow("search file") << int(frmNewWhois::DomainSearchTab) << "big" << "big.tl";
+    QTest::newRow("search file with its suffix") << int(frmNewWhois::DomainSearchTab) << "big.tl" << "big.tl";
+    QTest::newRow("search file, other suffix") << int(frmNewWhois::DomainSearchTab) << "list.old" << "list.old";
+    QTest::newRow("answer") << int(frmNewWhois::WhoisLookupTab) << "notes" << "notes.txt";
+    QTest::newRow("answer, name ending in a dot") << int(frmNewWhois::IpLookupTab) << "notes." << "notes.txt";
 }
 
 void TestFileMenu::suffixAddedAndLastFolderKept() {
@@ -203,11 +203,11 @@ void TestFileMenu::suffixAddedAndLastFolderKept() {
     w.Trigger(w.Menu().mnuFileExport);
     const auto &first = w.dialogs.Requests().first();
     QCOMPARE(first.folder, LastFolder::DocumentsFolder()); // nothing chosen yet
-    QCOMPARE(first.defaultSuffix, tab == MainTabs::DomainSearchTab ? "tl" : "txt");
+    QCOMPARE(first.defaultSuffix, tab == frmNewWhois::DomainSearchTab ? "tl" : "txt");
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{written});
     // The next dialog, of any command, opens where the file went; so does the
     // first one after a restart.
-    w.ShowTab(MainTabs::DomainSearchTab);
+    w.ShowTab(frmNewWhois::DomainSearchTab);
     w.Trigger(w.Menu().mnuFileImport);
     QCOMPARE(w.dialogs.Requests().last().folder, folder);
     w.Restart();
@@ -226,7 +226,7 @@ void TestFileMenu::exportAsPdfWritesPages() {
     QVERIFY(pdfPages(w.File("list.pdf")) >= 2);
     QVERIFY(!w.window->Shared().ListBusy);
     // An empty answer on the Whois tab is refused as Print refuses it; no file.
-    w.ShowTab(MainTabs::WhoisLookupTab);
+    w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.dialogs.Script({w.File("answer.pdf")});
     w.Trigger(w.Menu().mnuFileExportPdf);
     QCOMPARE(w.prompter.Texts(), QStringList{PrintLayouts::NothingToPrint()});
@@ -234,7 +234,7 @@ void TestFileMenu::exportAsPdfWritesPages() {
     QVERIFY(w.t().cmdSearch->isEnabled());
     // A file that cannot be written says so, under the printing title.
     w.prompter.Clear();
-    w.ShowTab(MainTabs::DomainSearchTab);
+    w.ShowTab(frmNewWhois::DomainSearchTab);
     w.dialogs.Script({w.File("no/such/folder/list.pdf")});
     w.Trigger(w.Menu().mnuFileExportPdf);
     QCOMPARE(w.prompter.Messages().size(), 1);
@@ -357,8 +357,9 @@ void TestFileMenu::rowWithoutAvailability() {
     QCOMPARE(w.Rows(), (QStringList{"unsearched.com|<none>", "after.com|Yes"}));
     // A row loaded without availability offers neither Register nor Launch Site.
     QTreeView *list = w.t().ListView1;
-    list->setCurrentIndex(w.List().index(0, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(w.List().index(0, 0)).center());
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
     QVERIFY(!w.t().Command2->isEnabled());
     QVERIFY(!w.t().Command4->isEnabled());
 }
@@ -402,7 +403,8 @@ void TestFileMenu::newSearchClearsListAndButtons() {
     Window w;
     w.List().AddRows({row("a.com", "No")}, true);
     QTreeView *list = w.t().ListView1;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(w.List().index(0, 0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
     QVERIFY(w.t().Command2->isEnabled());
     QVERIFY(w.t().Command4->isEnabled());
     w.prompter.Script({Prompter::Answer::Yes});
@@ -432,7 +434,7 @@ void TestFileMenu::cancelledDialogsChangeNothing() {
     w.dialogs.Script({std::nullopt, std::nullopt});
     w.Trigger(w.Menu().mnuFileExport);
     w.Trigger(w.Menu().mnuFileImport);
-    w.ShowTab(MainTabs::WhoisLookupTab);
+    w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.dialogs.Script({std::nullopt});
     w.Trigger(w.Menu().mnuFileExport);
     w.printer.ScriptDialog({false});
@@ -456,31 +458,31 @@ void TestFileMenu::answerExportPerTab() {
     server.SetAnswer("=example.com", {"No match for \"EXAMPLE.COM\".\r\n"});
     server.SetDefaultAnswer({FakeWhoisServer::ReadFixture("ip/arin-noreferral.txt")});
     Window w;
-    DomainLookup::Options options = w.window->DomainLookupEngine().GetOptions();
+    DomainLookup::Options options = w.window->WhoisPage().Engine().GetOptions();
     options.port = server.Port();
-    w.window->DomainLookupEngine().SetOptions(options);
-    w.window->IpLookupEngine().SetWhoisPort(server.Port());
+    w.window->WhoisPage().Engine().SetOptions(options);
+    w.window->IpPage().Engine().SetWhoisPort(server.Port());
 
-    w.ShowTab(MainTabs::WhoisLookupTab);
+    w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.t().txtIn->setEditText(QStringLiteral("example"));
     w.t().cmdSearch->click();
-    QVERIFY(QTest::qWaitFor([&] { return !w.window->DomainLookupEngine().LookupInProgress(); }, 10000));
-    w.ShowTab(MainTabs::IpLookupTab);
+    QVERIFY(QTest::qWaitFor([&] { return !w.window->WhoisPage().Engine().LookupInProgress(); }, 10000));
+    w.ShowTab(frmNewWhois::IpLookupTab);
     w.t().txtIn2->setEditText(QStringLiteral("192.0.2.1"));
     w.t().cmdSearch2->click();
     QVERIFY(QTest::qWaitFor(
         [&] {
             return !w.window->Shared().IPLookupRunning &&
-                   !w.window->IpLookupEngine().State().result.isEmpty();
+                   !w.window->IpPage().Engine().State().result.isEmpty();
         },
         10000));
 
     const QString whoisFile = w.File("whois.txt");
     const QString ipFile = w.File("ip.txt");
-    w.ShowTab(MainTabs::WhoisLookupTab);
+    w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.dialogs.Script({whoisFile});
     w.Trigger(w.Menu().mnuFileExport);
-    w.ShowTab(MainTabs::IpLookupTab);
+    w.ShowTab(frmNewWhois::IpLookupTab);
     w.dialogs.Script({ipFile});
     w.Trigger(w.Menu().mnuFileExport);
 
@@ -516,7 +518,7 @@ void TestFileMenu::failuresGoToTheGeneralErrorHandler() {
     // The file is read before the list is touched: a missing one is named in a plain
     // message, and the list keeps its rows.
     QCOMPARE(w.List().Count(), 1);
-    w.ShowTab(MainTabs::IpLookupTab);
+    w.ShowTab(frmNewWhois::IpLookupTab);
     w.dialogs.Script({w.File("no/such/folder/answer.txt")});
     w.Trigger(w.Menu().mnuFileExport);
     QCOMPARE(w.ErrorProcedures(), (QStringList{"mnuFileExport1_Click()", "mnuFileExport_Click()"}));
@@ -528,14 +530,14 @@ void TestFileMenu::failuresGoToTheGeneralErrorHandler() {
 void TestFileMenu::printPerTab() {
     Window w;
     w.List().AddRows({row("a.com", "Yes"), row("b.com", "No")}, true);
-    w.window->DomainLookupEngine().State().result = "Domain Name: A.COM\r\r\n";
-    for (const int tab : {int(MainTabs::DomainSearchTab), int(MainTabs::IpLookupTab)}) {
+    w.window->WhoisPage().Engine().State().result = "Domain Name: A.COM\r\r\n";
+    for (const int tab : {int(frmNewWhois::DomainSearchTab), int(frmNewWhois::IpLookupTab)}) {
         w.ShowTab(tab);
         w.Trigger(w.Menu().mnuFilePrint);
         QCOMPARE(w.printer.TextsOnPage(1), (QStringList{"Domain Search Results", "Domain", "Available",
                                                         "a.com", "Yes", "b.com", "No"}));
     }
-    w.ShowTab(MainTabs::WhoisLookupTab);
+    w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.Trigger(w.Menu().mnuFilePrint);
     QCOMPARE(w.printer.TextsOnPage(1), (QStringList{"Domain Search Results", "Domain Name: A.COM"}));
     QCOMPARE(w.printer.DocumentsEnded(), 3);
@@ -546,7 +548,7 @@ void TestFileMenu::printPerTab() {
 
 void TestFileMenu::whoisPrintWithEmptyAnswer() {
     Window w;
-    w.ShowTab(MainTabs::WhoisLookupTab);
+    w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.Trigger(w.Menu().mnuFilePrint);
     QCOMPARE(w.prompter.Texts(), QStringList{"There is nothing to print!"});
     QCOMPARE(w.printer.DocumentsEnded(), 0);
@@ -556,8 +558,8 @@ void TestFileMenu::whoisPrintWithEmptyAnswer() {
 
 void TestFileMenu::whoisPrintDuringARunOnlyBeeps() {
     Window w;
-    w.window->DomainLookupEngine().State().result = "answer";
-    w.ShowTab(MainTabs::WhoisLookupTab);
+    w.window->WhoisPage().Engine().State().result = "answer";
+    w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.window->Shared().ListBusy = true;
     w.Trigger(w.Menu().mnuFilePrint);
     QCOMPARE(w.printer.DialogsShown(), 0);

@@ -3,6 +3,7 @@
 #include "main/common/Twips.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +17,7 @@ private slots:
     void resize_data();
     void resize();
     void tooLowKeepsLastValidListHeight();
+    void escapeCloses();
     void closeHidesAndKeepsCollecting();
 
 private:
@@ -49,8 +51,13 @@ void TestFrmStatus::designPlaces() {
     QCOMPARE(window.windowIcon().cacheKey(), icon.cacheKey());
     QCOMPARE(window.size(), QSize(Twips::ToPixelsX(6360), Twips::ToPixelsY(4680)));
     QCOMPARE(window.cmdClose->text(), QStringLiteral("Close"));
-    QCOMPARE(window.lstStatus->geometry(), Twips::ToPixels(0, 0, 6375, 3570));
-    QCOMPARE(window.cmdClose->geometry(), Twips::ToPixels(2520, 4200, 1455, 375));
+    window.layout()->activate();
+    const QSize client = window.size();
+    QCOMPARE(window.lstStatus->geometry(),
+             QRect(0, 0, client.width(), client.height() - Twips::ToPixelsY(520)));
+    QCOMPARE(window.cmdClose->size(), QSize(Twips::ToPixelsX(1455), Twips::ToPixelsY(375)));
+    QCOMPARE(window.cmdClose->y(), client.height() - Twips::ToPixelsY(375) - Twips::ToPixelsY(90));
+    QVERIFY(qAbs(window.cmdClose->geometry().center().x() - client.width() / 2) <= 1);
     QVERIFY(!window.isVisible()); // created hidden
 }
 
@@ -66,14 +73,14 @@ void TestFrmStatus::showsEarlierAndLaterLines() {
     QCOMPARE(m_log->Lines(), expected);
 }
 
-// Sizes in twips of the client area; the expected places follow the four layout steps.
+// Sizes in twips of the client area: the list takes all but the bottom 520 twips, the
+// button stays centred 90 twips above the bottom.
 void TestFrmStatus::resize_data() {
     QTest::addColumn<int>("clientWidth");
     QTest::addColumn<int>("clientHeight");
     QTest::newRow("design size") << 6360 << 4680;
     QTest::newRow("larger") << 12000 << 9000;
-    QTest::newRow("narrower than the button") << 900 << 3000;
-    QTest::newRow("exactly the bottom margin") << 6360 << 520;
+    QTest::newRow("wide and low") << 9000 << 2500;
 }
 
 void TestFrmStatus::resize() {
@@ -95,25 +102,27 @@ void TestFrmStatus::resize() {
                    buttonWidth, buttonHeight));
 }
 
-// Below the bottom margin the list's height step fails and is skipped; the width
-// and the button's steps still happen.
+// The window cannot be made smaller than keeps the list and the button whole.
 void TestFrmStatus::tooLowKeepsLastValidListHeight() {
     frmStatus window(*m_log);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.resize(Twips::ToPixelsX(6000), Twips::ToPixelsY(2000));
-    QTRY_COMPARE(window.lstStatus->height(), Twips::ToPixelsY(2000) - Twips::ToPixelsY(520));
-    const int lastValid = window.lstStatus->height();
+    window.resize(Twips::ToPixelsX(900), Twips::ToPixelsY(300));
+    QTRY_COMPARE(window.size(), window.minimumSize());
+    QVERIFY(window.lstStatus->height() > 0);
+    QVERIFY(window.rect().contains(window.cmdClose->geometry()));
+    QVERIFY(window.lstStatus->geometry().bottom() < window.cmdClose->y());
+    QVERIFY(window.width() >= window.cmdClose->sizeHint().width());
+}
 
-    const QSize tiny(Twips::ToPixelsX(4000), Twips::ToPixelsY(300));
-    window.resize(tiny);
-    QTRY_COMPARE(window.size(), tiny);
-    QCOMPARE(window.lstStatus->height(), lastValid);
-    QCOMPARE(window.lstStatus->width(), tiny.width());
-    const QPoint buttonPlace((tiny.width() - window.cmdClose->width()) / 2,
-                             tiny.height() - window.cmdClose->height() - Twips::ToPixelsY(90));
-    QCOMPARE(window.cmdClose->pos(), buttonPlace);
-    QVERIFY(buttonPlace.y() < 0);
+// Escape hides the window as Close does.
+void TestFrmStatus::escapeCloses() {
+    frmStatus window(*m_log);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.lstStatus->setFocus();
+    QTest::keyClick(window.lstStatus, Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
 }
 
 void TestFrmStatus::closeHidesAndKeepsCollecting() {

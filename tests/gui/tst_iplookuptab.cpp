@@ -1,3 +1,4 @@
+#include "main/iplookup/IpLookupPage.h"
 #include "main/iplookup/IpLookupTab.h"
 #include "main/lookup/AnswerText.h"
 #include "main/lookup/AnswerTextView.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -70,40 +72,42 @@ QStringList itemsOf(const QComboBox &box) {
     return items;
 }
 
-// The tab's widgets and what the window around them does: its tab rules set the
-// button's caption and tell the binding which tab is shown.
+// The IP Lookup page and what the window around it does: it tells the page which
+// tab is shown.
 struct Tab {
     QWidget window;
-    QComboBox *txtIn2 = new QComboBox(&window);
-    QPushButton *cmdSearch2 = new QPushButton(QStringLiteral("&Search"), &window);
-    QComboBox *Combo3 = new QComboBox(&window);
-    AnswerTextView *txtResult2 = new AnswerTextView(&window);
-
     platform::ScriptedPrompter prompter;
     platform::MousePointer pointer;
     SharedState shared;
     ServerSettings servers;
     IpLookup engine;
     QPushButton *cancelButton = nullptr;
-    std::unique_ptr<IpLookupTab> tab;
+    IpLookupPage *page = nullptr;
+    IpLookupTab *tab = nullptr;
+    QComboBox *txtIn2 = nullptr;
+    QPushButton *cmdSearch2 = nullptr;
+    QComboBox *Combo3 = nullptr;
+    AnswerTextView *txtResult2 = nullptr;
+    QLabel *lblProgress = nullptr;
     bool tabShown = true;
 
     explicit Tab(quint16 port) : engine(prompter, shared, serversFor(servers), {}) {
-        auto *layout = new QVBoxLayout(&window);
-        for (QWidget *w : {static_cast<QWidget *>(txtIn2), static_cast<QWidget *>(cmdSearch2),
-                           static_cast<QWidget *>(Combo3), static_cast<QWidget *>(txtResult2)})
-            layout->addWidget(w);
-        txtIn2->setEditable(true);
-        Combo3->setVisible(false);
         shared.pointer = &pointer;
         engine.SetWhoisPort(port);
-        tab = std::make_unique<IpLookupTab>(IpLookupTabWidgets{txtIn2, cmdSearch2, Combo3, txtResult2},
-                                            engine, [this](QPushButton *b) { cancelButton = b; });
+        page = new IpLookupPage(
+            engine, [this](QPushButton *b) { cancelButton = b; }, &window);
+        (new QVBoxLayout(&window))->addWidget(page);
+        tab = &page->Binding();
+        txtIn2 = page->txtIn2;
+        cmdSearch2 = page->cmdSearch2;
+        Combo3 = page->Combo3;
+        txtResult2 = page->txtResult2;
+        lblProgress = page->lblProgress;
         engine.SetTabSelector([this] {
             if (!tabShown)
                 ShowTab(2);
         });
-        tab->TabShown(true);
+        page->setActive(true);
         window.show();
     }
     static const ServerSettings &serversFor(ServerSettings &s) {
@@ -114,8 +118,7 @@ struct Tab {
     }
     void ShowTab(int index) {
         tabShown = index == 2;
-        cmdSearch2->setText(tabShown ? QStringLiteral("&Search") : QStringLiteral("Search"));
-        tab->TabShown(tabShown);
+        page->setActive(tabShown);
     }
     void Search(const QString &query) {
         txtIn2->setEditText(query);
@@ -212,8 +215,8 @@ void TestIpLookupTab::blankQuery() {
     QCOMPARE(arin->OpenConnections(), running ? 1 : 0);
 }
 
-// A query holding a control character gets the message and sends nothing; while
-// "&Stop" shows, the button still stops the running lookup.
+// A query holding a control character gets the message and sends nothing; a lookup
+// already running goes on.
 void TestIpLookupTab::controlCharactersAreNeverSent_data() {
     QTest::addColumn<bool>("running");
     QTest::newRow("idle") << false;
@@ -230,57 +233,52 @@ void TestIpLookupTab::controlCharactersAreNeverSent() {
     }
     const QStringList history = itemsOf(*t.txtIn2);
     t.tab->AddrscopeLookup(QStringLiteral("192.0.2.8\x1b[2Jhelp"));
-    if (running) {
-        QVERIFY(t.prompter.Texts().isEmpty());
-        QVERIFY(t.Idle());
-        QTRY_COMPARE(arin->OpenConnections(), 0);
-    } else {
-        QCOMPARE(t.prompter.Texts(), QStringList{QStringLiteral(
-                                         "You have entered an invalid query (it holds the control character "
-                                         "U+001B). The search will now end.")});
-        QCOMPARE(t.prompter.Messages().first().icon, platform::Prompter::Icon::Information);
-        QVERIFY(t.Idle());
-        QVERIFY(t.txtIn2->isEnabled());
-        QCOMPARE(t.cmdSearch2->text(), QStringLiteral("&Search"));
-    }
+    QCOMPARE(t.prompter.Texts(),
+             QStringList{QStringLiteral("You have entered an invalid query (it holds the control character "
+                                        "U+001B). The search will now end.")});
+    QCOMPARE(t.prompter.Messages().first().icon, platform::Prompter::Icon::Information);
+    QCOMPARE(t.Idle(), !running);
+    QCOMPARE(t.txtIn2->isEnabled(), !running);
+    QCOMPARE(t.cmdSearch2->text(), running ? QStringLiteral("&Stop") : QStringLiteral("&Search"));
     QCOMPARE(itemsOf(*t.txtIn2), history);
     QTest::qWait(50);
     QCOMPARE(arin->ConnectionCount(), running ? 1 : 0);
 }
 
+// The finder's owner lookup while a lookup runs starts its own in place of it.
 void TestIpLookupTab::addrscopeWhileStopShowsStops() {
-    arin->SetDefaultAnswer(stalled());
+    arin->SetAnswer("192.0.2.7", stalled());
+    arin->SetAnswer("198.51.100.1", {fixture(QStringLiteral("arin-noreferral.txt"))});
     Tab t(arin->Port());
     t.Search(QStringLiteral("192.0.2.7"));
     QTRY_COMPARE(arin->Queries().size(), 1);
     QCOMPARE(t.cmdSearch2->text(), QStringLiteral("&Stop"));
     QCOMPARE(t.cancelButton, t.cmdSearch2);
+    QVERIFY(t.lblProgress->text().startsWith(QStringLiteral("Asking 127.0.0.1 since ")));
 
     t.tab->AddrscopeLookup(QStringLiteral("  198.51.100.1 "));
-    QVERIFY(t.Idle());
     QCOMPARE(t.txtIn2->currentText(), QStringLiteral("198.51.100.1"));
+    QTRY_VERIFY_WITH_TIMEOUT(t.Idle(), 10000);
+    QCOMPARE(arin->Queries(), (QList<QByteArray>{"192.0.2.7", "198.51.100.1"}));
     QCOMPARE(t.cmdSearch2->text(), QStringLiteral("&Search"));
+    QVERIFY(t.lblProgress->text().isEmpty());
     QVERIFY(t.txtIn2->isEnabled());
-    QVERIFY(t.Combo3->isEnabled());
     QCOMPARE(t.cancelButton, nullptr);
     QVERIFY(!t.pointer.IsBusy());
-    QCOMPARE(itemsOf(*t.txtIn2), QStringList{QStringLiteral("192.0.2.7")});
     QVERIFY(t.prompter.Messages().isEmpty());
-    QTRY_COMPARE(arin->OpenConnections(), 0);
-    QTest::qWait(50);
-    QCOMPARE(arin->ConnectionCount(), 1);
 }
 
 void TestIpLookupTab::addrscopeFromAnotherTabStartsAnew() {
-    // With another tab shown, selecting the IP Lookup tab offers "&Search", so the
-    // address starts a new lookup in place of the running one.
+    // With another tab shown, the address selects the IP Lookup tab and starts a new
+    // lookup in place of the running one.
     arin->SetAnswer("192.0.2.7", stalled(fixture(QStringLiteral("arin-referral-apnic.txt"))));
     arin->SetAnswer("198.51.100.1", {fixture(QStringLiteral("arin-noreferral.txt"))});
     Tab t(arin->Port());
     t.Search(QStringLiteral("192.0.2.7"));
     QTRY_COMPARE(arin->Queries().size(), 1);
     t.ShowTab(0);
-    QCOMPARE(t.cmdSearch2->text(), QStringLiteral("Search"));
+    QCOMPARE(t.cmdSearch2->text(), QStringLiteral("&Stop"));
+    QCOMPARE(t.cancelButton, nullptr); // Esc on another tab leaves the lookup alone
 
     t.tab->AddrscopeLookup(QStringLiteral("198.51.100.1"));
     QVERIFY(t.tabShown);
@@ -324,8 +322,8 @@ void TestIpLookupTab::widgetsThroughRedirect() {
 }
 
 void TestIpLookupTab::tabRulesCaptionIsNotUndone() {
-    // The tab rules set "Search" when another tab is shown; the engine's later
-    // changes (a redirect notice) must not put "&Stop" back.
+    // The caption follows the lookup whichever tab is shown, through a redirect, and
+    // the end of a lookup on another tab takes no focus.
     FakeWhoisServer::Answer slowArin{referralToFakeRipe()};
     slowArin.replyDelayMs = 200;
     arin->SetDefaultAnswer(slowArin);
@@ -337,9 +335,10 @@ void TestIpLookupTab::tabRulesCaptionIsNotUndone() {
     t.ShowTab(0);
     QTRY_COMPARE_WITH_TIMEOUT(ripe->Queries().size(), 1, 10000);
     QCOMPARE(t.txtResult2->toPlainText(), QStringLiteral("IP resides on RIPE network, redirecting..."));
-    QCOMPARE(t.cmdSearch2->text(), QStringLiteral("Search"));
+    QCOMPARE(t.cmdSearch2->text(), QStringLiteral("&Stop"));
+    QVERIFY(t.lblProgress->text().startsWith(QStringLiteral("Asking 127.0.0.2 since ")));
     QTRY_VERIFY_WITH_TIMEOUT(t.Idle(), 10000);
-    QCOMPARE(t.cmdSearch2->text(), QStringLiteral("Search"));
+    QCOMPARE(t.cmdSearch2->text(), QStringLiteral("&Search"));
     QVERIFY(t.window.focusWidget() != t.txtIn2);
 }
 

@@ -1,15 +1,24 @@
+#include "finder/frmAddrscope.h"
+#include "finder/frmFindOwner.h"
 #include "main/batch/DomainSearch.h"
 #include "main/batch/SearchFile.h"
 #include "main/batch/SearchList.h"
 #include "main/common/Twips.h"
 #include "main/files/FileCommands.h"
+#include "main/iplookup/IpLookup.h"
 #include "main/lookup/AnswerTextView.h"
+#include "main/lookup/DomainLookup.h"
+#include "main/status/ReportingErrorHandler.h"
 #include "main/status/frmStatus.h"
+#include "main/vendor/frmRegistrars.h"
+#include "main/vendor/frmUpgrade.h"
 #include "main/window/frmNewWhois.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/Shell.h"
 #include "tests/gui/MainWindowHarness.h"
+#include "tests/support/FakeWhoisServer.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -62,6 +71,7 @@ private slots:
     void focusRulesOnDomainSearchTab();
     void txtInFocusSelectsAll();
     void sizeForm();
+    void placeAndSizeRestored();
     void missingDataFileSaysSoOnce();
     void malformedLinesAreLogged();
     void commandLineSelectsTabAndFillsBox_data();
@@ -76,6 +86,9 @@ private slots:
     void commandLineStartsLookup_data();
     void commandLineStartsLookup();
     void captionsAreWhole();
+    void menusOpenFromKeyboard();
+    void tabsFromKeyboard();
+    void escapeStopsTheShownTabsLookup();
     void listButtonsReadTheSelectionWhenTheyRun_data();
     void listButtonsReadTheSelectionWhenTheyRun();
     void disabledButtonKeyDoesNothing();
@@ -98,50 +111,53 @@ void TestMainWindow::captionAndFirstLogLine() {
 void TestMainWindow::controlsAtTheirPlaces_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("tab");
-    QTest::addColumn<QRect>("twips");
-    QTest::newRow("Text1") << "Text1" << 0 << QRect(520, 720, 4935, 315);
-    QTest::newRow("Combo1") << "Combo1" << 0 << QRect(5520, 723, 1815, 315);
-    QTest::newRow("Command3") << "Command3" << 0 << QRect(7440, 720, 1335, 320);
-    QTest::newRow("Command1") << "Command1" << 0 << QRect(7440, 1200, 1335, 375);
-    QTest::newRow("Command2") << "Command2" << 0 << QRect(7440, 1575, 1335, 375);
-    QTest::newRow("Command4") << "Command4" << 0 << QRect(7440, 1950, 1335, 375);
-    QTest::newRow("ListView1") << "ListView1" << 0 << QRect(105, 1080, 7230, 4490);
-    QTest::newRow("Image1") << "Image1" << 0 << QRect(7590, 2830, 1020, 1020);
-    QTest::newRow("txtIn") << "txtIn" << 1 << QRect(1275, 490, 2895, 315);
-    QTest::newRow("Combo2") << "Combo2" << 1 << QRect(4250, 490, 1095, 315);
-    QTest::newRow("cmdSearch") << "cmdSearch" << 1 << QRect(5520, 460, 1335, 375);
-    QTest::newRow("txtResult") << "txtResult" << 1 << QRect(90, 960, 8785, 4615);
-    QTest::newRow("txtIn2") << "txtIn2" << 2 << QRect(1275, 490, 3375, 315);
-    QTest::newRow("cmdSearch2") << "cmdSearch2" << 2 << QRect(5520, 465, 1335, 375);
-    QTest::newRow("txtResult2") << "txtResult2" << 2 << QRect(90, 960, 8785, 4615);
+    QTest::addColumn<bool>("growsWide");
+    QTest::addColumn<bool>("growsHigh");
+    QTest::newRow("ListView1") << "ListView1" << 0 << true << true;
+    QTest::newRow("Text1") << "Text1" << 0 << true << false;
+    QTest::newRow("Command1") << "Command1" << 0 << false << false;
+    QTest::newRow("Command3") << "Command3" << 0 << false << false;
+    QTest::newRow("txtResult") << "txtResult" << 1 << true << true;
+    QTest::newRow("cmdSearch") << "cmdSearch" << 1 << false << false;
+    QTest::newRow("txtIn") << "txtIn" << 1 << false << false;
+    QTest::newRow("txtResult2") << "txtResult2" << 2 << true << true;
+    QTest::newRow("cmdSearch2") << "cmdSearch2" << 2 << false << false;
 }
 
+// A window made larger gives the list and the answer boxes all the new room; the
+// boxes and buttons of the first row keep their size. Every control lies whole
+// inside its page, at the first size and the larger one.
 void TestMainWindow::controlsAtTheirPlaces() {
     QFETCH(QString, control);
     QFETCH(int, tab);
-    QFETCH(QRect, twips);
+    QFETCH(bool, growsWide);
+    QFETCH(bool, growsHigh);
     Harness h;
-    const MainTabs &t = h.t();
+    const PageControls t = h.t();
     const QHash<QString, QWidget *> byName{
-        {"Text1", t.Text1},         {"Combo1", t.Combo1},       {"Check1", t.Check1},     {"Command3", t.Command3},
-        {"Command1", t.Command1},   {"Command2", t.Command2},   {"Command4", t.Command4}, {"ListView1", t.ListView1},
-        {"Image1", t.Image1},       {"txtIn", t.txtIn},         {"Combo2", t.Combo2},     {"cmdSearch", t.cmdSearch},
-        {"txtResult", t.txtResult}, {"txtIn2", t.txtIn2},       {"cmdSearch2", t.cmdSearch2},
-        {"txtResult2", t.txtResult2}};
+        {"Text1", t.Text1},         {"Command3", t.Command3},     {"Command1", t.Command1},
+        {"ListView1", t.ListView1}, {"txtIn", t.txtIn},           {"cmdSearch", t.cmdSearch},
+        {"txtResult", t.txtResult}, {"cmdSearch2", t.cmdSearch2}, {"txtResult2", t.txtResult2}};
     h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     t.SSTab1->setCurrentIndex(tab);
     QWidget *w = byName.value(control);
-    const QPoint topLeft = w->mapTo(t.SSTab1, QPoint(0, 0));
-    const QRect expected = Twips::ToPixels(twips.x(), twips.y(), twips.width(), twips.height());
-    QVERIFY2(qAbs(topLeft.x() - expected.x()) <= 1 && qAbs(topLeft.y() - expected.y()) <= 1,
-             qPrintable(QString("at %1,%2, expected %3,%4")
-                            .arg(topLeft.x()).arg(topLeft.y()).arg(expected.x()).arg(expected.y())));
-    QCOMPARE(w->size(), expected.size());
+    QWidget *page = t.SSTab1->currentWidget();
+    QTRY_VERIFY(page->rect().contains(QRect(w->mapTo(page, QPoint(0, 0)), w->size())));
+    const QSize before = w->size();
+
+    const QSize grow(Twips::ToPixelsX(3000), Twips::ToPixelsY(2000));
+    h.window->resize(h.window->size() + grow);
+    QTRY_COMPARE(page->size(), t.SSTab1->currentWidget()->size());
+    QTRY_VERIFY(w->size() != before || (!growsWide && !growsHigh));
+    QCOMPARE(w->width(), before.width() + (growsWide ? grow.width() : 0));
+    QCOMPARE(w->height(), before.height() + (growsHigh ? grow.height() : 0));
+    QVERIFY(page->rect().contains(QRect(w->mapTo(page, QPoint(0, 0)), w->size())));
 }
 
 void TestMainWindow::captionsAndFonts() {
     Harness h;
-    const MainTabs &t = h.t();
+    const PageControls t = h.t();
     QCOMPARE(t.SSTab1->tabText(0), "&Domain Search");
     QCOMPARE(t.SSTab1->tabText(1), "&Whois Lookup");
     QCOMPARE(t.SSTab1->tabText(2), "IP &Lookup");
@@ -244,26 +260,32 @@ void TestMainWindow::tabRules_data() {
     QTest::addColumn<QString>("cmdSearch2");
     QTest::addColumn<bool>("fileEntries"); // New Search and Import Search enabled and visible
     QTest::addColumn<QString>("focus");
-    // Tab 2 leaves the other tabs' captions as tab 1 left them. On tab 0 the tab rules
-    // make "&Search" the default button, then the focus rules of Text1, which gets the
-    // focus, make it "&Add".
+    // The captions follow the engines' phases on every tab (all idle here; the list's
+    // busy flag alone is no run). On tab 0 the tab rules make "&Search" the default
+    // button, then the focus rules of Text1, which gets the focus, make it "&Add".
     QTest::newRow("domain search") << 0 << false << "Command3"
                                    << "&Search"
-                                   << ""
-                                   << "Search" << true << "Text1";
-    QTest::newRow("domain search while a run") << 0 << true << "Command3"
-                                               << "&Stop"
-                                               << ""
-                                               << "Search" << true << "Text1";
-    QTest::newRow("whois lookup") << 1 << false << "cmdSearch" << "" << "&Search" << "Search" << false << "txtIn";
-    QTest::newRow("ip lookup") << 2 << false << "cmdSearch2" << "" << "&Search" << "&Search" << false << "txtIn2";
+                                   << "&Search"
+                                   << "&Search" << true << "Text1";
+    QTest::newRow("domain search while the list is busy") << 0 << true << "Command3"
+                                                          << "&Search"
+                                                          << "&Search"
+                                                          << "&Search" << true << "Text1";
+    QTest::newRow("whois lookup") << 1 << false << "cmdSearch"
+                                  << "&Search"
+                                  << "&Search"
+                                  << "&Search" << false << "txtIn";
+    QTest::newRow("ip lookup") << 2 << false << "cmdSearch2"
+                               << "&Search"
+                               << "&Search"
+                               << "&Search" << false << "txtIn2";
 }
 
 void TestMainWindow::tabRules() {
     QFETCH(int, tab);
     QFETCH(bool, listBusy);
     Harness h;
-    const MainTabs &t = h.t();
+    const PageControls t = h.t();
     h.window->show();
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     h.window->Shared().ListBusy = listBusy;
@@ -300,21 +322,22 @@ void TestMainWindow::tabRules() {
             QCOMPARE(byName.value(other)->focusPolicy(), Qt::ClickFocus);
 }
 
+// Switching tabs leaves the captions to the engines: an idle lookup offers
+// "&Search" whichever tab is shown, and its Search is the default button of its tab.
 void TestMainWindow::lookupTabOffersSearchWhileBusy() {
     Harness h;
-    const MainTabs &t = h.t();
-    t.txtIn->setEnabled(false); // a lookup is running
-    t.cmdSearch->setText("&Stop");
+    const PageControls t = h.t();
     t.SSTab1->setCurrentIndex(1);
     QCOMPARE(t.cmdSearch->text(), "&Search");
     QCOMPARE(h.window->DefaultButton(), t.cmdSearch);
     t.SSTab1->setCurrentIndex(0);
-    QCOMPARE(t.cmdSearch->text(), "");
+    QCOMPARE(t.cmdSearch->text(), "&Search");
+    QCOMPARE(t.Command1->text(), "&Search");
 }
 
 void TestMainWindow::altSFollowsTheShownTab() {
     Harness h;
-    const MainTabs &t = h.t();
+    const PageControls t = h.t();
     h.window->show();
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     QSignalSpy command1(t.Command1, &QPushButton::clicked);
@@ -352,7 +375,7 @@ void TestMainWindow::enterAddsRightAfterStartup() {
 
 void TestMainWindow::focusRulesOnDomainSearchTab() {
     Harness h;
-    const MainTabs &t = h.t();
+    const PageControls t = h.t();
     h.window->show();
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     QSignalSpy add(t.Command3, &QPushButton::clicked);
@@ -380,7 +403,7 @@ void TestMainWindow::focusRulesOnDomainSearchTab() {
 
 void TestMainWindow::txtInFocusSelectsAll() {
     Harness h;
-    const MainTabs &t = h.t();
+    const PageControls t = h.t();
     h.window->show();
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     t.txtIn->setEditText("example");
@@ -392,20 +415,61 @@ void TestMainWindow::txtInFocusSelectsAll() {
     QCOMPARE(t.txtIn2->lineEdit()->selectedText(), "192.0.2.7");
 }
 
+// The first size is the design's client area with the menu bar; it is also the
+// smallest, and the window can be made larger or maximized.
 void TestMainWindow::sizeForm() {
     Harness h;
-    const MainTabs &t = h.t();
-    QCOMPARE(h.window->width(), Twips::ToPixelsX(9000));
-    // The client area holds the menu bar and the whole tab control.
-    QVERIFY(h.window->height() >= t.SSTab1->height() + h.window->menuBar()->sizeHint().height());
-    QCOMPARE(t.SSTab1->size(), Twips::ToPixels(0, 0, 9000, 5700).size());
-    const int expected = int(std::lround(
-        Twips::PerPixelY() *
-        (Twips::ToPixelsY(5700) + h.window->menuBar()->sizeHint().height() +
-         h.window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, h.window.get()) +
-         2 * h.window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, h.window.get()) + 1)));
-    QCOMPARE(h.window->SizeFormHeightTwips(), expected);
-    QCOMPARE(h.window->minimumSize(), h.window->maximumSize()); // fixed single border
+    const QSize design(Twips::ToPixelsX(9000),
+                       Twips::ToPixelsY(5700) + h.window->menuBar()->sizeHint().height());
+    QCOMPARE(h.window->size(), design);
+    QCOMPARE(h.window->minimumSize(), design);
+    QVERIFY(h.window->maximumWidth() > design.width() && h.window->maximumHeight() > design.height());
+    QVERIFY(h.window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    h.window->resize(design / 2);
+    QCOMPARE(h.window->size(), design);
+}
+
+// The window opens where it was and as large as it was when it last closed.
+void TestMainWindow::placeAndSizeRestored() {
+    Harness h;
+    h.window->Start(QString());
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    const QRect place(QPoint(40, 30), h.window->size() + QSize(120, 90));
+    h.window->setGeometry(place);
+    QTRY_COMPARE(h.window->geometry(), place);
+    h.window->close();
+    QVERIFY(h.SettingsSaved());
+
+    h.Restart();
+    QCOMPARE(h.window->geometry(), place);
+    QVERIFY(!h.window->isMaximized());
+    QCOMPARE(Settings::WindowRectFrom(Settings::WindowRectText(place)), place);
+
+    // The Status Log, closed before the main window, and Addrscope, open when it
+    // closes, come back where they were.
+    h.window->Menu().mnuToolsStatusLog->trigger();
+    frmStatus &status = h.window->StatusWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&status));
+    const QRect statusPlace(QPoint(70, 60), status.minimumSize() + QSize(50, 40));
+    status.setGeometry(statusPlace);
+    QTRY_COMPARE(status.geometry(), statusPlace);
+    QTest::keyClick(status.lstStatus, Qt::Key_Escape);
+    QVERIFY(!status.isVisible());
+    h.window->Menu().mnuFileAddrscope->trigger();
+    frmAddrscope *finder = h.window->AddrscopeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(finder));
+    const QRect finderPlace(QPoint(90, 80), finder->size() + QSize(30, 20));
+    finder->setGeometry(finderPlace);
+    QTRY_COMPARE(finder->geometry(), finderPlace);
+    h.window->close();
+
+    h.Restart();
+    QCOMPARE(h.window->StatusWindow().geometry(), statusPlace);
+    h.window->Menu().mnuFileAddrscope->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window->AddrscopeWindow()));
+    QCOMPARE(h.window->AddrscopeWindow()->geometry(), finderPlace);
+    for (const char *bad : {"", "1 2 3", "a b c d", "0 0 -5 10", "0 0 999999 10"})
+        QVERIFY2(!Settings::WindowRectFrom(QString::fromLatin1(bad)).isValid(), bad);
 }
 
 void TestMainWindow::missingDataFileSaysSoOnce() {
@@ -507,20 +571,22 @@ void TestMainWindow::otherCopyQuestion() {
     QCOMPARE(h.SettingsSaved(), !shown);
 }
 
+// File -> Exit keeps what closing the window keeps, the histories included.
 void TestMainWindow::exitSavesNothingCloseSaves() {
-    Harness exiting;
-    exiting.window->Start(QString());
-    exiting.window->Menu().mnuFileExit->trigger();
-    QCOMPARE(exiting.ended, 1);
-    QVERIFY(!exiting.SettingsSaved());
-
-    Harness closing;
-    closing.window->Start(QString());
-    QSignalSpy closingSockets(closing.window.get(), &frmNewWhois::ClosingSockets);
-    closing.window->close();
-    QVERIFY(closing.SettingsSaved());
-    QCOMPARE(closing.ended, 1);
-    QCOMPARE(closingSockets.count(), 1);
+    for (const bool viaExit : {true, false}) {
+        Harness h;
+        h.window->Start(QString());
+        QSignalSpy closingSockets(h.window.get(), &frmNewWhois::ClosingSockets);
+        h.t().txtIn->addItem(QStringLiteral("kept.example"));
+        if (viaExit)
+            h.window->Menu().mnuFileExit->trigger();
+        else
+            h.window->close();
+        QVERIFY(h.SettingsSaved());
+        QCOMPARE(h.ended, 1);
+        QCOMPARE(closingSockets.count(), 1);
+        QCOMPARE(h.settings.Restore().whoisHistory, QStringList{QStringLiteral("kept.example")});
+    }
 }
 
 void TestMainWindow::commandLineLoadsSearchFile() {
@@ -555,7 +621,7 @@ void TestMainWindow::listLookupFaceStartsDomainLookup() {
     Harness h(kTable, true, servers);
     h.window->Start(QString());
     h.t().Combo2->setCurrentIndex(2); // ".de"
-    h.window->DomainSearchEngine().Services().lookUp("example", ".net");
+    h.window->SearchPage().Search().Services().lookUp("example", ".net");
     QCOMPARE(h.t().SSTab1->currentIndex(), 1);
     QCOMPARE(h.t().Combo2->currentText(), ".net");
     QTRY_COMPARE(h.prompter.Messages().size(), 1);
@@ -618,45 +684,182 @@ void TestMainWindow::commandLineStartsLookup() {
     QCOMPARE(box->itemText(0), history);
 }
 
+namespace {
+
+// Each label, button and check box of a window whose text its size cuts.
+QStringList cutTexts(QWidget *window) {
+    QStringList cut;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        QSize needed = w->sizeHint();
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            text = label->text();
+            if (label->wordWrap())
+                needed = QSize(0, label->heightForWidth(label->width()));
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            text = button->text();
+        } else {
+            continue;
+        }
+        if (text.isEmpty())
+            continue;
+        if (w->width() < needed.width() || w->height() < needed.height())
+            cut.append(QStringLiteral("%1 (%2x%3, needs %4x%5)")
+                           .arg(text)
+                           .arg(w->width())
+                           .arg(w->height())
+                           .arg(needed.width())
+                           .arg(needed.height()));
+    }
+    return cut;
+}
+
+void verifyWhole(QWidget *window) {
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCoreApplication::processEvents();
+    const QStringList cut = cutTexts(window);
+    QVERIFY2(cut.isEmpty(), qPrintable(window->windowTitle() + QStringLiteral(": ") + cut.join(", ")));
+}
+
+} // namespace
+
 void TestMainWindow::captionsAreWhole() {
     // Run at the default scale and again by ctest with QT_SCALE_FACTOR=2: every
-    // caption of the tabs fits the width its control has.
+    // caption of every window gets the size its text needs.
     Harness h;
-    const MainTabs &t = h.t();
-    h.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    const PageControls t = h.t();
     for (int tab = 0; tab < 3; ++tab) {
         t.SSTab1->setCurrentIndex(tab);
-        for (QLabel *label : {t.Label1, t.Label2, t.lblDom, t.lblDom2}) {
-            if (!label->isVisible())
-                continue;
-            const int needed = label->fontMetrics().horizontalAdvance(label->text());
-            QVERIFY2(needed <= label->contentsRect().width(),
-                     qPrintable(QString("%1 needs %2 px, has %3")
-                                    .arg(label->text())
-                                    .arg(needed)
-                                    .arg(label->contentsRect().width())));
-        }
+        verifyWhole(h.window.get());
+        if (QTest::currentTestFailed())
+            return;
     }
-    t.SSTab1->setCurrentIndex(0);
-    QStyleOptionButton option;
-    option.initFrom(t.Check1);
-    option.text = t.Check1->text();
-    const QRect textRect = t.Check1->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, t.Check1);
-    const int needed = t.Check1->fontMetrics().horizontalAdvance(t.Check1->text());
-    QVERIFY2(
-        needed <= textRect.width(),
-        qPrintable(QString("Check1 needs %1 px for its caption, has %2").arg(needed).arg(textRect.width())));
-    // It grows to the left only: its right edge, top and height stay as designed.
-    const QRect design = Twips::ToPixels(4440, 390, 4335, 255);
-    const QRect placed(t.Check1->mapTo(t.SSTab1, QPoint(0, 0)), t.Check1->size());
-    QVERIFY(qAbs(placed.right() - design.right()) <= 1);
-    QVERIFY(qAbs(placed.top() - design.top()) <= 1);
-    QCOMPARE(placed.height(), design.height());
-    QVERIFY(placed.width() >= design.width());
-    // and stays clear of "Domain(s) to Search:".
-    const QRect label1(t.Label1->mapTo(t.SSTab1, QPoint(0, 0)), t.Label1->size());
-    QVERIFY(!placed.intersects(label1) || placed.left() > label1.right());
+    verifyWhole(&h.window->StatusWindow());
+    QTemporaryDir program;
+    ReportingErrorHandler errors(h.prompter, {});
+    frmRegistrars registrars(program.path(), h.shell, errors, h.window.get());
+    verifyWhole(&registrars);
+    frmUpgrade upgrade(h.prompter, h.shell, QStringLiteral("127.0.0.1"), h.window.get());
+    verifyWhole(&upgrade);
+    h.window->Menu().mnuFileAddrscope->trigger();
+    QVERIFY(h.window->AddrscopeWindow());
+    verifyWhole(h.window->AddrscopeWindow());
+    FinderProgram finder;
+    frmFindOwner owner(finder, QStringLiteral("192.168.1.4"), QStringLiteral("203.0.113.9"), nullptr);
+    verifyWhole(&owner);
+}
+
+// Esc stops the lookup of the tab shown and no other: with lookups running on the
+// Whois Lookup and IP Lookup tabs, each tab's Search/Stop has the cancel role only
+// while its tab is shown.
+void TestMainWindow::escapeStopsTheShownTabsLookup() {
+    FakeWhoisServer server;
+    QVERIFY(server.Listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    server.SetDefaultAnswer(FakeWhoisServer::Silent());
+    ServerSettings loopback;
+    loopback.RegistryServer = QStringLiteral("127.0.0.1");
+    loopback.ArinServer = QStringLiteral("127.0.0.1");
+    Harness h(kTable, true, loopback);
+    const PageControls t = h.t();
+    DomainLookup::Options options = t.whois.Engine().GetOptions();
+    options.port = server.Port();
+    t.whois.Engine().SetOptions(options);
+    t.ip.Engine().SetWhoisPort(server.Port());
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+
+    t.SSTab1->setCurrentIndex(frmNewWhois::WhoisLookupTab);
+    t.txtIn->setEditText(QStringLiteral("example"));
+    t.cmdSearch->click();
+    t.SSTab1->setCurrentIndex(frmNewWhois::IpLookupTab);
+    t.txtIn2->setEditText(QStringLiteral("192.0.2.1"));
+    t.cmdSearch2->click();
+    QTRY_COMPARE(server.Queries().size(), 2);
+    QCOMPARE(t.cmdSearch->text(), "&Stop");
+    QCOMPARE(t.cmdSearch2->text(), "&Stop");
+    QCOMPARE(h.window->CancelButton(), t.cmdSearch2);
+
+    t.SSTab1->setCurrentIndex(frmNewWhois::WhoisLookupTab);
+    QCOMPARE(h.window->CancelButton(), t.cmdSearch);
+    t.SSTab1->setCurrentIndex(frmNewWhois::DomainSearchTab);
+    QCOMPARE(h.window->CancelButton(), nullptr);
+    QTest::keyClick(h.window.get(), Qt::Key_Escape);
+    QVERIFY(t.whois.Engine().Phase() == EnginePhase::Running);
+    QVERIFY(t.ip.Engine().Phase() == EnginePhase::Running);
+
+    t.SSTab1->setCurrentIndex(frmNewWhois::IpLookupTab);
+    QTest::keyClick(h.window.get(), Qt::Key_Escape);
+    QVERIFY(t.ip.Engine().Phase() == EnginePhase::Idle);
+    QVERIFY(t.whois.Engine().Phase() == EnginePhase::Running);
+    QCOMPARE(t.cmdSearch2->text(), "&Search");
+    t.SSTab1->setCurrentIndex(frmNewWhois::WhoisLookupTab);
+    QTest::keyClick(h.window.get(), Qt::Key_Escape);
+    QVERIFY(t.whois.Engine().Phase() == EnginePhase::Idle);
+    QCOMPARE(h.window->CancelButton(), nullptr);
+}
+
+// Alt+L on Domain Search stays the design's "&Launch Site..." (doing nothing while it
+// is disabled); the tabs are also reached by Ctrl+Tab and Ctrl+Shift+Tab.
+void TestMainWindow::tabsFromKeyboard() {
+    Harness h;
+    const PageControls t = h.t();
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    QVERIFY(!t.Command4->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(t.SSTab1->currentIndex(), int(frmNewWhois::DomainSearchTab));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(t.SSTab1->currentIndex(), int(frmNewWhois::WhoisLookupTab));
+    // Launch Site is not on this tab: Alt+L shows "IP &Lookup".
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(t.SSTab1->currentIndex(), int(frmNewWhois::IpLookupTab));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(t.SSTab1->currentIndex(), int(frmNewWhois::WhoisLookupTab));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(t.SSTab1->currentIndex(), int(frmNewWhois::DomainSearchTab));
+}
+
+// Every menu of the menu bar opens from the keyboard: by its letter where no button
+// of the shown tab takes that letter ("&Services" shares S with "&Search"), and all
+// of them by F10 and the arrow keys.
+void TestMainWindow::menusOpenFromKeyboard() {
+    Harness h;
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    const QList<QAction *> menus = h.window->menuBar()->actions();
+    for (QAction *menu : menus) {
+        const QKeySequence key = QKeySequence::mnemonic(menu->text());
+        if (menu->menu() == h.window->Menu().mnuServices)
+            continue; // Alt+S presses Search on every tab
+        QTest::keyClick(h.window.get(), Qt::Key(key[0].key()), Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu->menu());
+        QTest::keyClick(menu->menu(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                          : h.window.get(),
+                        Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+    // Left goes round the bar from File to Help, Services, Tools and Edit (Right
+    // would open the Sort submenu on the way). Services is enabled as a services
+    // file with entries leaves it.
+    h.window->Menu().mnuServices->menuAction()->setEnabled(true);
+    QTest::keyClick(h.window.get(), Qt::Key_F10);
+    QTRY_COMPARE(QApplication::activePopupWidget(), h.window->Menu().mnuFile);
+    for (int i = int(menus.size()) - 1; i > 0; --i) {
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Left);
+        QTRY_VERIFY2(
+            QApplication::activePopupWidget() == menus.at(i)->menu(),
+            qPrintable(QStringLiteral("%1 open, %2 expected")
+                           .arg(QApplication::activePopupWidget()
+                                    ? QApplication::activePopupWidget()->windowTitle() +
+                                          qobject_cast<QMenu *>(QApplication::activePopupWidget())->title()
+                                    : QStringLiteral("nothing"),
+                                menus.at(i)->text())));
+    }
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
 }
 
 namespace {
@@ -664,7 +867,7 @@ namespace {
 // A shown and active main window whose list holds the rows of a search file.
 struct ListWindow {
     explicit ListWindow(const QByteArray &rows) {
-        h.window->DomainSearchEngine().List().ImportRows(SearchFile::Parse(rows));
+        h.window->SearchPage().Search().List().ImportRows(SearchFile::Parse(rows));
         h.window->show();
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     }
@@ -702,7 +905,7 @@ void TestMainWindow::listButtonsReadTheSelectionWhenTheyRun() {
     QFETCH(int, key);
     QFETCH(QString, opened);
     ListWindow w(rows);
-    const MainTabs &t = w.h.t();
+    const PageControls t = w.h.t();
     if (before >= 0) {
         w.click(before);
         t.Text1->setFocus(); // the list loses the focus with that row selected
@@ -717,7 +920,7 @@ void TestMainWindow::listButtonsReadTheSelectionWhenTheyRun() {
 
 void TestMainWindow::disabledButtonKeyDoesNothing() {
     ListWindow w("taken.de\r\nNo\r\n\r\nfree.de\r\nYes\r\n\r\nnew.de\r\n");
-    const MainTabs &t = w.h.t();
+    const PageControls t = w.h.t();
     QSignalSpy tabs(t.SSTab1, &QTabWidget::currentChanged);
     // A free name: "&Launch Site..." is disabled, Alt+L neither opens a site nor
     // reaches "IP &Lookup".
@@ -753,7 +956,7 @@ void TestMainWindow::enterAddsAfterTabSwitch() {
     QFETCH(bool, byKeys);
     QFETCH(int, via);
     Harness h;
-    const MainTabs &t = h.t();
+    const PageControls t = h.t();
     QVERIFY(h.window->Start(QString()));
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     QSignalSpy add(t.Command3, &QPushButton::clicked);
@@ -800,7 +1003,7 @@ void TestMainWindow::namesAreNotCompletedFromHistory() {
     QFETCH(QString, history);
     QFETCH(QString, typed);
     Harness h;
-    const MainTabs &t = h.t();
+    const PageControls t = h.t();
     QComboBox *box = QList<QComboBox *>{t.Text1, t.txtIn, t.txtIn2}.at(tab);
     box->addItem(history);
     box->setEditText(QString());

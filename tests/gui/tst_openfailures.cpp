@@ -57,9 +57,9 @@ void TestOpenFailures::desktopFailureIsNamed() {
     row.text = QStringLiteral("free.de");
     row.available = QStringLiteral("Yes");
     row.hasSubItems = true;
-    w.window->DomainSearchEngine().Model().AddRows({row}, true);
+    w.window->SearchPage().Search().Model().AddRows({row}, true);
     QTreeView *list = w.t().ListView1;
-    const QModelIndex first = w.window->DomainSearchEngine().Model().index(0, 0);
+    const QModelIndex first = list->model()->index(0, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
     QVERIFY(w.t().Command2->isEnabled());
     w.t().Command2->click();
@@ -100,7 +100,7 @@ void TestOpenFailures::unreadableSearchFileIsAPlainMessage() {
     SearchRow kept;
     kept.text = QStringLiteral("kept.com");
     kept.hasSubItems = false;
-    w.window->DomainSearchEngine().Model().AddRows({kept}, true);
+    w.window->SearchPage().Search().Model().AddRows({kept}, true);
     const QString missing = w.dir.filePath("gone.tl");
     const QString expected =
         FileCommands::UnreadableSearchFileText(missing, QStringLiteral("No such file or directory"));
@@ -115,7 +115,7 @@ void TestOpenFailures::unreadableSearchFileIsAPlainMessage() {
         QCOMPARE(message.buttons, Prompter::Buttons::OK);
     }
     // Nothing was lost on the way.
-    QCOMPARE(w.window->DomainSearchEngine().Model().Count(), 1);
+    QCOMPARE(w.window->SearchPage().Search().Model().Count(), 1);
 }
 
 QTEST_MAIN(TestOpenFailures)

@@ -50,9 +50,9 @@ int runSecondStart(const QString &runtimeDir, const QString &argument) {
 void TestSecondStart::secondStartHandsOver_data() {
     QTest::addColumn<QString>("argument");
     QTest::addColumn<int>("tab");
-    QTest::newRow("search file path") << "%DIR%/saved search.tl" << int(MainTabs::DomainSearchTab);
-    QTest::newRow("search file URL") << "file://%DIR%/saved%20search.tl" << int(MainTabs::DomainSearchTab);
-    QTest::newRow("address") << "http://192.0.2.7/" << int(MainTabs::IpLookupTab);
+    QTest::newRow("search file path") << "%DIR%/saved search.tl" << int(frmNewWhois::DomainSearchTab);
+    QTest::newRow("search file URL") << "file://%DIR%/saved%20search.tl" << int(frmNewWhois::DomainSearchTab);
+    QTest::newRow("address") << "http://192.0.2.7/" << int(frmNewWhois::IpLookupTab);
 }
 
 void TestSecondStart::secondStartHandsOver() {
@@ -72,11 +72,11 @@ void TestSecondStart::secondStartHandsOver() {
     QVERIFY(first.Listening());
     connect(&first, &SingleInstance::CommandLineReceived, h.window.get(), &frmNewWhois::TakeCommandLine);
     QVERIFY(h.window->Start(QString()));
-    h.t().SSTab1->setCurrentIndex(MainTabs::WhoisLookupTab);
+    h.t().SSTab1->setCurrentIndex(frmNewWhois::WhoisLookupTab);
 
     QCOMPARE(runSecondStart(runtime.path(), argument.replace("%DIR%", h.dir.path())), 0);
     QTRY_COMPARE(h.t().SSTab1->currentIndex(), tab);
-    if (tab == MainTabs::DomainSearchTab) {
+    if (tab == frmNewWhois::DomainSearchTab) {
         QAbstractItemModel *model = h.t().ListView1->model();
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(model->index(0, 0).data().toString(), "example.com");

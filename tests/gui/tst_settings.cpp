@@ -115,6 +115,7 @@ void TestSettings::longestHistoryAfterRestart() {
     QCOMPARE(items(h.t().txtIn), names("whois", 20));
 }
 
+// File -> Exit keeps what closing keeps: the histories and the check box.
 void TestSettings::exitSavesNothing() {
     MainWindowHarness h;
     h.t().txtIn->addItems({"first.com"});
@@ -125,8 +126,8 @@ void TestSettings::exitSavesNothing() {
     h.window->Menu().mnuFileExit->trigger();
     QCOMPARE(h.ended, 2);
     h.Restart();
-    QCOMPARE(items(h.t().txtIn), QStringList{"first.com"});
-    QVERIFY(h.t().Check1->isChecked());
+    QCOMPARE(items(h.t().txtIn), (QStringList{"second.com", "first.com"}));
+    QVERIFY(!h.t().Check1->isChecked());
 }
 
 void TestSettings::clearHistory_data() {

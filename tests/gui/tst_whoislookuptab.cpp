@@ -5,6 +5,7 @@
 #include "main/lookup/DomainLookup.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/lookup/LookupInput.h"
+#include "main/lookup/WhoisLookupPage.h"
 #include "main/lookup/WhoisLookupTab.h"
 #include "main/status/StatusLog.h"
 #include "platform/MousePointer.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -46,12 +48,14 @@ struct Tab {
     QList<QPushButton *> cancelButtons; // each setCancelButton call
 
     QWidget page;
-    QComboBox *txtIn = new QComboBox(&page);
-    QComboBox *Combo2 = new QComboBox(&page);
-    QPushButton *cmdSearch = new QPushButton(QStringLiteral("Search"), &page);
-    AnswerTextView *txtResult = new AnswerTextView(&page);
     std::unique_ptr<DomainLookup> engine;
-    std::unique_ptr<WhoisLookupTab> binding;
+    WhoisLookupPage *whois = nullptr;
+    WhoisLookupTab *binding = nullptr;
+    QComboBox *txtIn = nullptr;
+    QComboBox *Combo2 = nullptr;
+    QPushButton *cmdSearch = nullptr;
+    AnswerTextView *txtResult = nullptr;
+    QLabel *lblProgress = nullptr;
 
     Tab() {
         table.LoadText(kTable);
@@ -60,21 +64,20 @@ struct Tab {
         // opinion for an answer without a verdict.
         servers.UseRdap = ServerSettings::RdapUse::Never;
         shared.pointer = &pointer;
-        auto *layout = new QVBoxLayout(&page);
-        for (QWidget *w : {static_cast<QWidget *>(txtIn), static_cast<QWidget *>(Combo2),
-                           static_cast<QWidget *>(cmdSearch), static_cast<QWidget *>(txtResult)})
-            layout->addWidget(w);
-        txtIn->setEditable(true);
-        // What the window's load step and tab rules do for tab 1.
+        engine = std::make_unique<DomainLookup>(table, servers, shared, log, prompter, [this] { ++beeps; });
+        whois = new WhoisLookupPage(
+            *engine, [this](QPushButton *button) { cancelButtons.append(button); }, &page);
+        (new QVBoxLayout(&page))->addWidget(whois);
+        binding = &whois->Binding();
+        txtIn = whois->txtIn;
+        Combo2 = whois->Combo2;
+        cmdSearch = whois->cmdSearch;
+        txtResult = whois->txtResult;
+        lblProgress = whois->lblProgress;
+        // What the window's load step does for tab 1.
         Combo2->addItems(LookupChooserItems(table));
         Combo2->setCurrentIndex(0);
-        cmdSearch->setText(QStringLiteral("&Search"));
-
-        engine = std::make_unique<DomainLookup>(table, servers, shared, log, prompter, [this] { ++beeps; });
-        binding = std::make_unique<WhoisLookupTab>(
-            WhoisLookupTab::Widgets{txtIn, Combo2, cmdSearch, txtResult}, *engine,
-            [this](QPushButton *button) { cancelButtons.append(button); });
-        binding->TabShown(true);
+        whois->setActive(true);
     }
 
     bool Listen() {
@@ -91,15 +94,9 @@ struct Tab {
         Combo2->setCurrentIndex(Combo2->findText(chosen));
     }
 
-    // The window's tab rules when the user leaves tab 1 for tab 0 and comes back.
-    void LeaveTab() {
-        binding->TabShown(false);
-        cmdSearch->setText(QString());
-    }
-    void ShowTab() {
-        binding->TabShown(true);
-        cmdSearch->setText(QStringLiteral("&Search"));
-    }
+    // The window when the user leaves tab 1 for tab 0 and comes back.
+    void LeaveTab() { whois->setActive(false); }
+    void ShowTab() { whois->setActive(true); }
 
     bool Running() const { return !txtIn->isEnabled(); }
     QStringList History() const {
@@ -470,12 +467,16 @@ void TestWhoisLookupTab::searchPressedAgainAfterLeavingTheTab() {
     QTRY_COMPARE(tab.server.OpenConnections(), 1);
     QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Stop"));
 
+    QVERIFY(tab.lblProgress->text().startsWith(QStringLiteral("Asking 127.0.0.1 since ")));
     tab.LeaveTab();
     tab.ShowTab();
-    QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Search"));
-    // The search list's lookup action fills the boxes while they are disabled.
+    // The caption follows the lookup, not the tab: it still offers Stop.
+    QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Stop"));
+    QCOMPARE(tab.cancelButtons.last(), tab.cmdSearch);
+    // The search list's lookup action starts its lookup in place of the running one.
     tab.Type("other.com", ".com");
-    tab.cmdSearch->click();
+    tab.whois->StartLookup();
+    QVERIFY(tab.engine->Phase() == EnginePhase::Running);
     QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Stop"));
     QTRY_VERIFY(!tab.Running());
     QCOMPARE(tab.server.Queries(), (QList<QByteArray>{"running.de", "=other.com"}));
@@ -498,7 +499,8 @@ void TestWhoisLookupTab::closeWhileAnotherTabIsShown() {
     tab.cmdSearch->click();
     tab.LeaveTab();
     QTRY_VERIFY(!tab.Running());
-    QCOMPARE(tab.cmdSearch->text(), QStringLiteral("Search"));
+    QCOMPARE(tab.cmdSearch->text(), QStringLiteral("&Search"));
+    QVERIFY(tab.lblProgress->text().isEmpty());
     QCOMPARE(tab.cancelButtons, (QList<QPushButton *>{tab.cmdSearch, nullptr}));
     QCOMPARE(tab.txtResult->toPlainText(), QStringLiteral("The domain is not registered."));
 }

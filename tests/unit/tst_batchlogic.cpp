@@ -1,6 +1,7 @@
 #include "main/batch/DomainNames.h"
 #include "main/batch/MarkerScan.h"
 #include "main/batch/RegisterSite.h"
+#include "main/batch/SearchAnimation.h"
 #include "main/lookup/AnswerJudge.h"
 #include "main/status/EscapeQueryValue.h"
 #include "tests/support/BatchTestKit.h"
@@ -284,18 +285,14 @@ void TestBatchLogic::registrationAddress() {
 }
 
 void TestBatchLogic::animationSequence() {
-    BatchKit kit(kTable);
-    BatchSearch &engine = kit.search.Engine();
+    SearchAnimation animation;
     QStringList seen; // one entry per tick: the frame shown, or "pause"
-    int shown = kit.search.State().imageFrame;
-    QCOMPARE(shown, 101);
+    QCOMPARE(animation.Frame(), 101);
     for (int tick = 0; tick < 40; ++tick) {
-        const int interval = engine.Timer1Interval();
-        engine.Timer1_Timer();
-        const int now = kit.search.State().imageFrame;
-        seen.append(engine.Timer1Interval() == 500 && interval == 50 ? QStringLiteral("pause")
-                                                                     : QString::number(now));
-        shown = now;
+        const int interval = animation.Interval();
+        animation.Tick();
+        seen.append(animation.Interval() == 500 && interval == 50 ? QStringLiteral("pause")
+                                                                  : QString::number(animation.Frame()));
     }
     QStringList expected;
     for (int f = 102; f <= 113; ++f)
@@ -311,8 +308,13 @@ void TestBatchLogic::animationSequence() {
              << "110"
              << "109";
     QCOMPARE(seen, expected);
-    QCOMPARE(shown, 109);
-    QCOMPARE(engine.AnimFrame(), 109);
+    QCOMPARE(animation.Frame(), 109);
+    // Stopped, it shows the rest frame; it runs only while told to.
+    animation.SetRunning(true);
+    QVERIFY(animation.Running());
+    animation.SetRunning(false);
+    QVERIFY(!animation.Running());
+    QCOMPARE(animation.Frame(), 101);
 }
 
 QTEST_GUILESS_MAIN(TestBatchLogic)

@@ -380,14 +380,13 @@ void TestShippedTable::lookupEngineJudgesReplays() {
     platform::ScriptedPrompter prompter;
     DomainLookup engine{m_table, servers, shared, log, prompter, {}};
     engine.State().boxes.extensions = LookupChooserItems(m_table);
-    engine.State().caption = QStringLiteral("&Search");
     engine.SetTabShown(true);
     QStringList wrong;
     for (const Replay &replay : std::as_const(m_replays)) {
         engine.State().boxes.name = replay.name;
         engine.State().boxes.chosen = 0;
-        QSignalSpy ended(&engine, &DomainLookup::LookupEnded);
-        engine.cmdSearch_Click();
+        QSignalSpy ended(&engine, &DomainLookup::Finished);
+        engine.Start(engine.State().boxes);
         QVERIFY2(!engine.LookupInProgress() || ended.wait(20000), qPrintable(replay.name));
         const AnswerVerdict expected = replay.Expected();
         const bool readFree = engine.State().result == DomainLookup::NotRegisteredText().toLatin1();
@@ -407,7 +406,7 @@ void TestShippedTable::batchSearchJudgesReplays() {
         file += replay.name.toUtf8() + "\r\n\r\n";
     kit.search.List().ImportRows(SearchFile::Parse(file));
     QCOMPARE(kit.search.Model().Count(), qint32(m_replays.size()));
-    kit.search.Engine().Command1_Click();
+    kit.search.Engine().StartOrStop();
     QVERIFY(QTest::qWaitFor([&] { return !kit.search.Engine().Running(); }, 60000));
     QHash<QString, QString> verdicts;
     for (qint32 i = 0; i < kit.search.Model().Count(); ++i)
