@@ -17,12 +17,16 @@ QString UpgradeCheck::VersionOfRevision(int revision) {
     return QStringList{parts.value(0), parts.value(1), QString::number(revision)}.join(QLatin1Char('.'));
 }
 
-QString UpgradeCheck::NoticeText(int revision) {
-    return QStringLiteral(
-               "Tarnlook %1 is available (this is %2). Would you like to launch your browser and "
-               "download the upgrade? (You can suppress this notification for this upgrade version "
-               "by selecting \"Disable Upgrade Notification\" in the Help menu.)")
+QString UpgradeCheck::AvailableText(int revision) {
+    return QStringLiteral("Tarnlook %1 is available (this is %2). Would you like to launch your browser and "
+                          "download the upgrade?")
         .arg(VersionOfRevision(revision), QStringLiteral(TARNLOOK_VERSION));
+}
+
+QString UpgradeCheck::NoticeText(int revision) {
+    return AvailableText(revision) +
+           QStringLiteral(" (You can suppress this notification for this upgrade version by selecting "
+                          "\"Disable Upgrade Notification\" in the Help menu.)");
 }
 
 QString DownloadPage(const QString &vendorHost) {

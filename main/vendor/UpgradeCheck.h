@@ -32,6 +32,8 @@ public:
     static constexpr int NoticeWaitMs = 250;
     // The notice for the announced revision, naming its version.
     static QString NoticeText(int revision);
+    // The question of the notice and of Help -> Check for Upgrade: which version is out.
+    static QString AvailableText(int revision);
     // The version a revision belongs to: the running program's first two numbers and it.
     static QString VersionOfRevision(int revision);
 

@@ -79,10 +79,7 @@ void frmUpgrade::sckUpgrade_DataArrival(qint64) {
     if (m_programRevision >= m_latestRevision) {
         m_prompter.Tell(QStringLiteral("You have the latest version of Tarnlook."),
                         Prompter::Icon::Information, UpgradeCheck::Title);
-    } else if (m_prompter.Ask(
-                   QStringLiteral("An upgrade is available. Would you like to launch your browser and "
-                                  "download the upgrade?"),
-                   Prompter::Icon::Question, Prompter::Buttons::YesNo, Prompter::Answer::Yes,
+    } else if (m_prompter.Ask(UpgradeCheck::AvailableText(m_latestRevision), Prompter::Icon::Question, Prompter::Buttons::YesNo, Prompter::Answer::Yes,
                    UpgradeCheck::Title) == Prompter::Answer::Yes) {
         m_shell.OpenAddress(DownloadPage(m_vendorHost), QStringLiteral("the download page"));
     }

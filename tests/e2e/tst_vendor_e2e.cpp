@@ -597,8 +597,8 @@ void TestVendorE2e::manualCheck_data() {
     QTest::newRow("current") << 230 << "You have the latest version of Tarnlook." << QStringList{};
     QTest::newRow("newer, Yes")
         << 231
-        << "An upgrade is available. Would you like to launch your browser and download the "
-           "upgrade?"
+        << "Tarnlook 5.0.231 is available (this is 5.0.230). Would you like to launch your browser and "
+           "download the upgrade?"
         << QStringList{"http://localhost/tarnlook"};
     QTest::newRow("no server") << 0 << "Could not connect to the server." << QStringList{};
 }
