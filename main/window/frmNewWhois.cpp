@@ -112,11 +112,14 @@ frmNewWhois::~frmNewWhois() {
     // The pages and their bindings go before the engines they are bound to, and no
     // focus rule runs on a page that is going.
     qApp->removeEventFilter(this);
-    delete m_tabControl;
+    // A box that loses the focus while its page goes still reaches the filter, which
+    // then finds the pages gone and leaves the event alone.
+    QTabWidget *const tabControl = m_tabControl;
     m_tabControl = nullptr;
     m_searchPage = nullptr;
     m_whoisPage = nullptr;
     m_ipPage = nullptr;
+    delete tabControl;
 }
 
 void frmNewWhois::BindSubsystems() {
@@ -451,6 +454,8 @@ QAbstractButton *frmNewWhois::ButtonForMnemonic(const QKeyEvent *event) const {
 }
 
 bool frmNewWhois::eventFilter(QObject *watched, QEvent *event) {
+    if (!m_tabControl)
+        return QMainWindow::eventFilter(watched, event);
     // The keys of the buttons on the shown tab come before the menu bar's, so Alt+S
     // presses "&Search" rather than opening "&Services".
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {

@@ -279,12 +279,19 @@ void TestWhoisCli::floodingServerStaysBounded() {
     // The flooder may have ended already (waitForFinished is false then).
     QVERIFY(flood.state() == QProcess::NotRunning || flood.waitForFinished(20000));
     // The largest resident size any child of this test reached (the flooder's own is
-    // a few MiB): the program's, with its 4 MiB answer, stays well under 64 MiB.
+    // a few MiB): the program's, with its 4 MiB answer, stays well under 64 MiB, and
+    // under 160 MiB with AddressSanitizer's shadow memory and quarantine of freed
+    // blocks. Reading without a bound costs gigabytes either way.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr long boundKiB = 160 * 1024;
+#else
+    constexpr long boundKiB = 64 * 1024;
+#endif
     rusage usage{};
     QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
     const long peakKiB = usage.ru_maxrss;
     qInfo("peak resident size of the children: %ld KiB", peakKiB);
-    QVERIFY2(peakKiB < 64 * 1024, qPrintable(QString::number(peakKiB)));
+    QVERIFY2(peakKiB < boundKiB, qPrintable(QString::number(peakKiB)));
 }
 
 void TestWhoisCli::deadlineStopsASilentServer() {
