@@ -205,7 +205,7 @@ int main(int argc, char *argv[]) {
     ok &= save(upgrade, pictures, QStringLiteral("upgrade.png"), images);
     // Addrscope as Tools -> Addrscope... opens it (it asks nothing of the network until
     // Lookup IP), and its owner lookup's question.
-    window.mnuFileAddrscope_Click();
+    window.Menu().mnuFileAddrscope->trigger();
     if (frmAddrscope *addrscope = window.AddrscopeWindow()) {
         ok &= save(*addrscope, pictures, QStringLiteral("addrscope.png"), images);
         FinderProgram program;

@@ -30,10 +30,6 @@ void IpLookup::SetQuery(const QString &query) {
     emit StateChanged();
 }
 
-void IpLookup::SetTabShown(bool shown) {
-    m_state.tabShown = shown;
-}
-
 QString IpLookup::ServerFor(int registry) const {
     switch (registry) {
     case int(Registry::Arin):
@@ -212,11 +208,9 @@ void IpLookup::showAnswer() {
     IPAnswer.clear();
     setIdleInputs();
     m_shared.RestorePointer();
-    const bool shown = m_state.tabShown;
     finish(RunOutcome::Completed);
     emit StateChanged();
-    if (shown)
-        emit FocusRequested(Focus::QueryBox);
+    emit FocusRequested(Focus::QueryBox);
 }
 
 void IpLookup::redirectTo(Registry registry) {

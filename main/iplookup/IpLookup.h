@@ -29,7 +29,6 @@ struct IpLookupState {
     int registry = 0;          // Combo3's selected item: the registry being asked
     QByteArray result;         // txtResult2: the answer or a redirect notice, as bytes
     bool inputsEnabled = true; // txtIn2 and Combo3
-    bool tabShown = false;     // the IP Lookup tab is the one shown
 
     // Each is bumped when the engine itself writes that part. A view applies a part
     // only when its serial moved, so it never undoes what the window set meanwhile
@@ -59,9 +58,8 @@ public:
     ~IpLookup() override;
 
     const IpLookupState &State() const { return m_state; }
-    // For a face without widgets: the query box's text and whether the tab is shown.
+    // For a face without widgets: the query box's text.
     void SetQuery(const QString &query);
-    void SetTabShown(bool shown);
 
     // Called as a lookup starts, to copy the widgets' current values in.
     void SetViewReader(std::function<void(IpLookupState &)> reader) { m_readView = std::move(reader); }

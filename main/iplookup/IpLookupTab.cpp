@@ -43,7 +43,6 @@ IpLookupTab::~IpLookupTab() {
 
 void IpLookupTab::TabShown(bool shown) {
     m_shown = shown;
-    m_engine.SetTabShown(shown);
     updateWidgets();
 }
 
@@ -122,9 +121,10 @@ void IpLookupTab::updateWidgets() {
 }
 
 void IpLookupTab::onFocusRequested(IpLookup::Focus target) {
-    // A control that cannot take the focus (hidden, disabled) simply does not.
+    // A control that cannot take the focus (hidden, disabled) simply does not. The
+    // query box takes it back at the end of a lookup only while this tab is shown.
     if (target == IpLookup::Focus::SearchButton)
         m_w.cmdSearch2->setFocus();
-    else if (m_w.txtIn2->isEnabled())
+    else if (m_shown && m_w.txtIn2->isEnabled())
         m_w.txtIn2->setFocus();
 }

@@ -75,10 +75,6 @@ DomainLookup::~DomainLookup() {
     m_rdap.Abort();
 }
 
-void DomainLookup::SetTabShown(bool shown) {
-    m_state.tabShown = shown;
-}
-
 void DomainLookup::Start(const LookupBoxes &query) {
     m_state.boxes = query;
     search();
@@ -560,8 +556,7 @@ void DomainLookup::finishAnsweredClose() {
     WhoisAnswer.clear();
     ReferralPhase = false;
     setBoxesEnabled(true);
-    if (m_state.tabShown)
-        giveFocus();
+    giveFocus();
     endLookup(RunOutcome::Completed);
     emit StateChanged();
 }

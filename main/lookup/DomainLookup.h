@@ -36,7 +36,6 @@ struct DomainLookupState {
     QStringList history;      // txtIn's list, newest first
     QByteArray result;        // txtResult: answer bytes with their CR LF line ends
     bool boxesEnabled = true; // txtIn and Combo2
-    bool tabShown = false;    // the Whois Lookup tab is the one shown
     // The raw JSON of the last RDAP answer (the registry's, then the registrar's
     // when one was asked), shown in place of the readable text on request; empty
     // after a WHOIS answer.
@@ -125,8 +124,6 @@ public:
 
     DomainLookupState &State() { return m_state; }
     const DomainLookupState &State() const { return m_state; }
-
-    void SetTabShown(bool shown);
 
     // Starts a lookup of the name and extension in the boxes, in place of a running one.
     void Start(const LookupBoxes &query);

@@ -32,7 +32,6 @@ void WhoisLookupTab::showResult() {
 
 void WhoisLookupTab::TabShown(bool shown) {
     m_shown = shown;
-    m_engine.SetTabShown(shown);
     updateWidgets();
 }
 
@@ -118,7 +117,9 @@ void WhoisLookupTab::updateWidgets() {
         m_isCancelButton = cancel;
     }
     showProgress();
-    if (changed.focus != m_applied.focus && m_w.txtIn->isEnabled())
+    // The name box takes the focus back at the end of a lookup only while this tab
+    // is shown.
+    if (changed.focus != m_applied.focus && m_shown && m_w.txtIn->isEnabled())
         m_w.txtIn->setFocus();
     m_applied = changed;
 }

@@ -2,7 +2,6 @@
 
 #include "main/batch/DomainSearch.h"
 #include "main/batch/DomainSearchPage.h"
-#include "main/batch/SearchFile.h"
 #include "main/batch/SearchList.h"
 #include "main/common/Settings.h"
 #include "main/common/Twips.h"
@@ -137,12 +136,10 @@ void frmNewWhois::BindSubsystems() {
                                    m_menu.mnuEditSortByName, m_menu.mnuEditSortByAdd,
                                    m_menu.mnuEditSortAscending, m_menu.mnuEditSortDescending},
         setCancel);
-    ImportSearchFile = [this](const QString &path) { ImportSearch(path); };
 
     m_domainLookup =
         std::make_unique<DomainLookup>(m_table, m_setup.servers, m_shared, m_log, *m_setup.prompter, beep);
     m_whoisPage = new WhoisLookupPage(*m_domainLookup, setCancel);
-    StartDomainLookup = [this] { m_whoisPage->StartLookup(); };
 
     m_ipLookup = std::make_unique<IpLookup>(*m_setup.prompter, m_shared, m_setup.servers, beep);
     m_ipLookup->SetStatusLog(&m_log);
@@ -150,21 +147,6 @@ void frmNewWhois::BindSubsystems() {
     m_tabControl->addTab(m_searchPage, QStringLiteral("&Domain Search"));
     m_tabControl->addTab(m_whoisPage, QStringLiteral("&Whois Lookup"));
     m_tabControl->addTab(m_ipPage, QStringLiteral("IP &Lookup"));
-    connect(this, &frmNewWhois::ShownTabChanged, this, [this](int tab) {
-        // The pages left give up the cancel role before the shown one takes it.
-        if (tab != DomainSearchTab)
-            m_searchPage->setActive(false);
-        if (tab != WhoisLookupTab)
-            m_whoisPage->setActive(false);
-        if (tab != IpLookupTab)
-            m_ipPage->setActive(false);
-        if (tab == DomainSearchTab)
-            m_searchPage->setActive(true);
-        else if (tab == WhoisLookupTab)
-            m_whoisPage->setActive(true);
-        else if (tab == IpLookupTab)
-            m_ipPage->setActive(true);
-    });
     m_vendor = std::make_unique<VendorServices>(VendorServices::Context{
         this, &m_menu, &m_setup.paths, &m_setup.servers, m_setup.prompter, m_setup.shell,
         [this] { return m_table.DataFileVersion(); }, [this] { ReloadExtensionTable(); },
@@ -174,7 +156,6 @@ void frmNewWhois::BindSubsystems() {
                           &m_setup.servers, m_setup.prompter, m_setup.shell, &m_errorHandler,
                           [this](QWidget *window, const QString &name) { PlaceWindow(window, name); }});
     m_ipLookup->SetTabSelector([this] { m_tabControl->setCurrentIndex(IpLookupTab); });
-    StartIpLookup = [this] { m_ipLookup->Start(m_ipPage->txtIn2->currentText()); };
     BindFileMenu();
     BindAddrscope();
 }
@@ -188,15 +169,28 @@ void frmNewWhois::LookUpFromList(const QString &name, const QString &extension) 
     m_whoisPage->StartLookup();
 }
 
-void frmNewWhois::ImportSearch(const QString &path) {
-    QList<SearchRow> rows;
-    QString error;
-    if (!SearchFile::Read(path, &rows, &error)) {
-        m_setup.prompter->Tell(FileCommands::UnreadableSearchFileText(path, error),
-                               platform::Prompter::Icon::Exclamation);
-        return;
-    }
-    m_domainSearch->List().ImportRows(rows);
+void frmNewWhois::StartDomainLookup() {
+    m_whoisPage->StartLookup();
+}
+
+void frmNewWhois::StartIpLookup() {
+    m_ipLookup->Start(m_ipPage->txtIn2->currentText());
+}
+
+void frmNewWhois::ActivatePage(int tab) {
+    // The pages left give up the cancel role before the shown one takes it.
+    if (tab != DomainSearchTab)
+        m_searchPage->setActive(false);
+    if (tab != WhoisLookupTab)
+        m_whoisPage->setActive(false);
+    if (tab != IpLookupTab)
+        m_ipPage->setActive(false);
+    if (tab == DomainSearchTab)
+        m_searchPage->setActive(true);
+    else if (tab == WhoisLookupTab)
+        m_whoisPage->setActive(true);
+    else if (tab == IpLookupTab)
+        m_ipPage->setActive(true);
 }
 
 void frmNewWhois::LoadExtensionTable() {
@@ -343,14 +337,12 @@ void frmNewWhois::DispatchCommandLine(const CommandLineAction &action) {
     case CommandLineAction::Kind::None:
         return;
     case CommandLineAction::Kind::ImportSearch:
-        if (ImportSearchFile)
-            ImportSearchFile(action.path);
+        m_files->ImportSearchFile(action.path);
         return;
     case CommandLineAction::Kind::IpLookup:
         m_tabControl->setCurrentIndex(IpLookupTab);
         m_ipPage->txtIn2->setEditText(action.text);
-        if (StartIpLookup)
-            StartIpLookup();
+        StartIpLookup();
         return;
     case CommandLineAction::Kind::DomainLookup:
         if (!action.extension.isEmpty()) {
@@ -360,8 +352,7 @@ void frmNewWhois::DispatchCommandLine(const CommandLineAction &action) {
         }
         m_tabControl->setCurrentIndex(WhoisLookupTab);
         m_whoisPage->txtIn->setEditText(action.text);
-        if (StartDomainLookup)
-            StartDomainLookup();
+        StartDomainLookup();
         return;
     }
 }
@@ -411,7 +402,7 @@ void frmNewWhois::SSTab1_Click(int previousTab) {
     m_menu.mnuFileImport->setEnabled(domainSearch);
     m_menu.mnuFileImport->setVisible(domainSearch);
     m_menu.mnuEditSort->menuAction()->setEnabled(domainSearch);
-    emit ShownTabChanged(tab);
+    ActivatePage(tab);
 
     if (tab == DomainSearchTab)
         search.Text1->setFocus();

@@ -86,56 +86,23 @@ public:
     void TakeCommandLine(const QString &commandLine);
 
     void AddLogEntry(const QString &text);
-    StatusLog &Log() { return m_log; }
-    frmStatus &StatusWindow() { return *m_status; }
-
     // Tells the user of a failure nobody expected and offers to report it.
     void GeneralError(const ProgramError &error, const QString &procName, const QString &extraInfo);
-    GeneralErrorHandler &ErrorHandler() { return m_errorHandler; }
-    ExtensionTable &Table() { return m_table; }
-    SharedState &Shared() { return m_shared; }
-    const ServerSettings &Servers() const { return m_setup.servers; }
-    platform::Prompter &Prompter() const { return *m_setup.prompter; }
-    platform::Shell &Shell() const { return *m_setup.shell; }
 
-    FileCommands &Files() { return *m_files; }
+    // What the window is made of: its tab control and pages, its menus and the
+    // bindings behind them, and the windows it opens.
     QTabWidget *SSTab1() const { return m_tabControl; }
     DomainSearchPage &SearchPage() const { return *m_searchPage; }
     WhoisLookupPage &WhoisPage() const { return *m_whoisPage; }
     IpLookupPage &IpPage() const { return *m_ipPage; }
     const MainMenu &Menu() const { return m_menu; }
-    QPushButton *DefaultButton() const { return m_defaultButton; }
-    QPushButton *CancelButton() const { return m_cancelButton; }
-    void SetDefaultButton(QPushButton *button);
-    void SetCancelButton(QPushButton *button);
-
-    // Fills Combo1 and Combo2 from the table and selects their first choices; Combo3
-    // receives its items once and has "ARIN" selected at every fill.
-    void FillChoosers();
-    // Reads the data file again after a newer one was downloaded: the table, both
-    // choosers and the list's click-to-rename memory start over.
-    void ReloadExtensionTable();
+    FileCommands &Files() { return *m_files; }
     VendorServices &Vendor() { return *m_vendor; }
     HelpMenu &Help() { return *m_help; }
-
-    // Gives the window its first size (the design's, or the one it had when it last
-    // closed) and its smallest (the design's, or more when the captions need it).
-    void SizeForm();
-    void RenderForm();
-
-    // The IP lookup of the IP Lookup tab on an address from the finder window.
-    void AddrscopeLookup(const QString &IP);
-    // Tools -> Addrscope...: opens the finder window without blocking this one.
-    void mnuFileAddrscope_Click();
-    frmAddrscope *AddrscopeWindow() const;
-
-    // Window-level hooks the subsystems bind to.
-    std::function<void()> StartDomainLookup; // the Whois Lookup page's lookup of its boxes
-    std::function<void()> StartIpLookup;     // the IP Lookup page's lookup of its query
-    std::function<void(const QString &)> ImportSearchFile;
+    frmStatus &StatusWindow() { return *m_status; }
+    frmAddrscope *AddrscopeWindow() const; // the open finder window, or nullptr
 
 signals:
-    void ShownTabChanged(int tab);
     // The window is going: every lookup closes its sockets.
     void ClosingSockets();
 
@@ -146,6 +113,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void SetDefaultButton(QPushButton *button);
+    void SetCancelButton(QPushButton *button);
+    // Fills Combo1 and Combo2 from the table and selects their first choices; Combo3
+    // receives its items once and has "ARIN" selected at every fill.
+    void FillChoosers();
+    // Reads the data file again after a newer one was downloaded: the table, both
+    // choosers and the list's click-to-rename memory start over.
+    void ReloadExtensionTable();
+    // Gives the window its first size (the design's, or the one it had when it last
+    // closed) and its smallest (the design's, or more when the captions need it).
+    void SizeForm();
+    void RenderForm();
+    // Tools -> Addrscope...: opens the finder window without blocking this one.
+    void mnuFileAddrscope_Click();
+    // The finder's owner lookup, run on the IP Lookup page.
+    void AddrscopeLookup(const QString &IP);
+    void StartDomainLookup(); // the Whois Lookup page's lookup of its boxes
+    void StartIpLookup();     // the IP Lookup page's lookup of its query
     // The shown button whose mnemonic an Alt key is, an enabled one before a disabled
     // one; nullptr when no shown button carries it.
     QAbstractButton *ButtonForMnemonic(const QKeyEvent *event) const;
@@ -153,7 +138,8 @@ private:
     void BindFileMenu();  // FileMenuBinding.cpp
     void BindAddrscope(); // AddrscopeBinding.cpp
     void LookUpFromList(const QString &name, const QString &extension);
-    void ImportSearch(const QString &path);
+    // Makes the page of a tab the active one, after the others let go.
+    void ActivatePage(int tab);
     void Form_Load();
     void LoadExtensionTable();
     CommandLineAction ReadCommandLine(const QString &commandLine) const;

@@ -33,7 +33,6 @@ struct Lookup {
         table.LoadText(kTable);
         shared.pointer = &pointer;
         engine.State().boxes.extensions = LookupChooserItems(table);
-        engine.SetTabShown(true);
     }
 
     // What the button does for a name typed with an item chosen; true once the

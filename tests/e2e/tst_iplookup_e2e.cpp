@@ -65,7 +65,6 @@ struct Harness {
 
     Harness() {
         shared.pointer = &pointer;
-        engine.SetTabShown(true);
         QObject::connect(&engine, &IpLookup::StateChanged, &engine, [this, seen = quint64(0)]() mutable {
             if (engine.State().serials.result != seen) {
                 seen = engine.State().serials.result;

@@ -1,5 +1,4 @@
 #include "main/common/Settings.h"
-#include "registry/Hivelode.h"
 #include "main/lookup/ExtensionTable.h"
 #include "main/vendor/DataFileDownload.h"
 #include "main/vendor/ServicesDownload.h"
@@ -10,6 +9,7 @@
 #include "main/vendor/frmUpgrade.h"
 #include "main/window/MainMenu.h"
 #include "main/window/VendorServices.h"
+#include "registry/Hivelode.h"
 #include "tests/gui/MainWindowHarness.h"
 #include "tests/support/BatchTestKit.h"
 #include "tests/support/CliRun.h"
@@ -69,7 +69,8 @@ struct VendorSite {
         if (!key.WritePrivatePem(pem))
             return false;
         QProcess assemble;
-        assemble.start(TestPaths::SourceDir() + QStringLiteral("/scripts/assemble-vendor-site.sh"), {Root(), pem});
+        assemble.start(TestPaths::SourceDir() + QStringLiteral("/scripts/assemble-vendor-site.sh"),
+                       {Root(), pem});
         if (!assemble.waitForFinished(10000) || assemble.exitCode() != 0)
             return false;
         nginx = std::make_unique<NginxServer>(Root());
@@ -218,11 +219,12 @@ void TestVendorE2e::scriptedReplies_data() {
         << reply(crlf).append("zz2\tforged.test\tX\thttps://f.test/\r\n") << 0 << false << signedBy(key, crlf)
         << int(O::Replaced) << crlf << QString();
     QTest::newRow("protocol 1.0 refused")
-        << reply(crlf, "HTTP/1.0 200 OK") << 0 << true << signedBy(key, crlf) << int(O::Refused) << QByteArray()
-        << "the reply is not an HTTP/1.1 200 reply";
+        << reply(crlf, "HTTP/1.0 200 OK") << 0 << true << signedBy(key, crlf) << int(O::Refused)
+        << QByteArray() << "the reply is not an HTTP/1.1 200 reply";
     QTest::newRow("not found carrying a 200 line in a header refused")
         << QByteArray("HTTP/1.1 404 Not Found\r\nX: HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ngone") << 0
-        << true << signedBy(key, "gone") << int(O::Refused) << QByteArray() << "the reply is not an HTTP/1.1 200";
+        << true << signedBy(key, "gone") << int(O::Refused) << QByteArray()
+        << "the reply is not an HTTP/1.1 200";
     QTest::newRow("over the length limit refused")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 4194305\r\n\r\n#5\r\n") << 0 << false
         << QByteArray() << int(O::Refused) << QByteArray() << "the reply's body is longer than 4194304 bytes";
@@ -230,11 +232,11 @@ void TestVendorE2e::scriptedReplies_data() {
         << reply(crlf).left(reply(crlf).size() - 10) << 0 << true << signedBy(key, crlf) << int(O::Refused)
         << QByteArray() << "the reply ended before its announced length";
     QTest::newRow("no length: not known to be whole")
-        << "HTTP/1.1 200 OK\r\n\r\n" + crlf << 0 << true << signedBy(key, crlf) << int(O::Refused) << QByteArray()
-        << "the reply announces no length";
-    QTest::newRow("no signature")
-        << reply(crlf) << 0 << true << reply("no", "HTTP/1.1 404 Not Found") << int(O::Unsigned) << QByteArray()
-        << "no signature (the reply is not an HTTP/1.1 200 reply)";
+        << "HTTP/1.1 200 OK\r\n\r\n" + crlf << 0 << true << signedBy(key, crlf) << int(O::Refused)
+        << QByteArray() << "the reply announces no length";
+    QTest::newRow("no signature") << reply(crlf) << 0 << true << reply("no", "HTTP/1.1 404 Not Found")
+                                  << int(O::Unsigned) << QByteArray()
+                                  << "no signature (the reply is not an HTTP/1.1 200 reply)";
     SigningKey other;
     QTest::newRow("signed by another key: #32767 not taken")
         << reply("#32767\r\nzz\tw.test\tX\thttps://r.test/\r\n") << 0 << true
@@ -247,8 +249,8 @@ void TestVendorE2e::scriptedReplies_data() {
         << reply(crlf) << 0 << true << reply("not a signature\n") << int(O::Unsigned) << QByteArray()
         << "the signature is not 64 bytes in base64 on one line";
     QTest::newRow("signed, but not a data file")
-        << reply("<html>hello</html>") << 0 << true << signedBy(key, "<html>hello</html>") << int(O::NotATable)
-        << QByteArray() << "the first line is not";
+        << reply("<html>hello</html>") << 0 << true << signedBy(key, "<html>hello</html>")
+        << int(O::NotATable) << QByteArray() << "the first line is not";
     QTest::newRow("signed zero-entry table")
         << reply("#6\r\n") << 0 << true << signedBy(key, "#6\r\n") << int(O::NotATable) << QByteArray()
         << "the table has no entries";
@@ -257,8 +259,10 @@ void TestVendorE2e::scriptedReplies_data() {
         << signedBy(key, "#6\r\nzz\tw.test\t!\thttps://r.test/\r\n") << int(O::NotATable) << QByteArray()
         << "line 2 has an inverted marker without text";
     QTest::newRow("duplicate extension: the first line wins")
-        << reply("#5\r\nzz\tfirst.test\tA\thttps://b.test/\r\nzz\tsecond.test\tA\thttps://b.test/\r\n") << 0 << true
-        << signedBy(key, "#5\r\nzz\tfirst.test\tA\thttps://b.test/\r\nzz\tsecond.test\tA\thttps://b.test/\r\n")
+        << reply("#5\r\nzz\tfirst.test\tA\thttps://b.test/\r\nzz\tsecond.test\tA\thttps://b.test/\r\n") << 0
+        << true
+        << signedBy(key,
+                    "#5\r\nzz\tfirst.test\tA\thttps://b.test/\r\nzz\tsecond.test\tA\thttps://b.test/\r\n")
         << int(O::Replaced)
         << QByteArray("#5\r\nzz\tfirst.test\tA\thttps://b.test/\r\nzz\tsecond.test\tA\thttps://b.test/\r\n")
         << QString();
@@ -275,7 +279,8 @@ void TestVendorE2e::scriptedReplies() {
 
     FakeWhoisServer server;
     QVERIFY(server.Listen(QHostAddress(QStringLiteral("127.0.0.1")), 80));
-    server.SetAnswer("GET /tarnlook/domains42.tlr HTTP/1.1", {text, pieceSize, pieceSize ? 20 : 0, 0, closeAfter});
+    server.SetAnswer("GET /tarnlook/domains42.tlr HTTP/1.1",
+                     {text, pieceSize, pieceSize ? 20 : 0, 0, closeAfter});
     server.SetAnswer("GET /tarnlook/domains42.tlr.sig HTTP/1.1", {signature});
     QTemporaryDir program;
     const QString target = program.filePath(QStringLiteral("domains42.tlr"));
@@ -360,8 +365,9 @@ void TestVendorE2e::servicesMenuFromFileAndDownload() {
     platform::ScriptedPrompter prompter;
     RecordingShell shell;
     QStringList log;
-    VendorServices vendor({nullptr, &menu, &paths, &servers, &prompter, &shell, [] { return QStringLiteral("1"); },
-                           [] {}, [&](const QString &line) { log.append(line); }});
+    VendorServices vendor({nullptr, &menu, &paths, &servers, &prompter, &shell,
+                           [] { return QStringLiteral("1"); }, [] {},
+                           [&](const QString &line) { log.append(line); }});
     vendor.LoadServicesMenu();
     QCOMPARE(menu.mnuServicesArray.size(), 5);
     QVERIFY(menu.mnuServices->menuAction()->isEnabled());
@@ -383,12 +389,14 @@ void TestVendorE2e::servicesMenuFromFileAndDownload() {
 
     // Unsigned bytes, or signed bytes that are not a services file, leave file and menu.
     const QByteArray kept = readFile(program.filePath("services.txt"));
-    const QList<std::pair<QByteArray, bool>> refused = {
-        {QByteArray(4096, '\x01'), false}, {"Evil\thttps://evil.test/\r\n", false}, {QByteArray(600, '\xff'), true}};
+    const QList<std::pair<QByteArray, bool>> refused = {{QByteArray(4096, '\x01'), false},
+                                                        {"Evil\thttps://evil.test/\r\n", false},
+                                                        {QByteArray(600, '\xff'), true}};
     for (const auto &[content, sign] : refused) {
         site.Serve("services/services.txt", content, sign);
         vendor.ServicesFetch().Start();
-        QTRY_VERIFY_WITH_TIMEOUT(vendor.ServicesFetch().Result() != ServicesDownload::Outcome::Running, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(vendor.ServicesFetch().Result() != ServicesDownload::Outcome::Running,
+                                 10000);
         QCOMPARE(vendor.ServicesFetch().Result(),
                  sign ? ServicesDownload::Outcome::NotAServicesFile : ServicesDownload::Outcome::Unsigned);
         QCOMPARE(readFile(program.filePath("services.txt")), kept);
@@ -418,14 +426,17 @@ void TestVendorE2e::windowStartRefreshesTableAndServices() {
     h.Restart();
     QCOMPARE(h.window->Menu().mnuServicesArray.first()->text(), QStringLiteral("Old"));
     h.t().Combo2->setCurrentIndex(2);
+    h.t().Combo3->setCurrentIndex(2);
 
+    // The served table replaces the old one and fills the choosers again, each with
+    // its first choice; the registry chooser keeps its items and goes back to ARIN.
     ExtensionTable served;
     served.LoadFile(site.File("tarnlook/domains42.tlr"));
-    QTRY_COMPARE_WITH_TIMEOUT(h.window->Table().DataFileVersion(), served.DataFileVersion(), 10000);
-    QCOMPARE(h.window->Table().Count(), served.Count());
-    QCOMPARE(h.t().Combo2->count(), served.Count() + 2);
+    QTRY_COMPARE_WITH_TIMEOUT(h.t().Combo2->count(), served.Count() + 2, 10000);
     QCOMPARE(h.t().Combo2->currentIndex(), 0);
     QCOMPARE(h.t().Combo1->currentIndex(), 1);
+    QCOMPARE(h.t().Combo3->count(), 5);
+    QCOMPARE(h.t().Combo3->currentText(), QStringLiteral("ARIN"));
     QCOMPARE(readFile(h.dir.filePath("domains42.tlr")), readFile(site.File("tarnlook/domains42.tlr")));
 
     const int shipped = ServicesFile::Read(site.File("services/services.txt")).entries.size();
@@ -438,9 +449,10 @@ void TestVendorE2e::windowStartRefreshesTableAndServices() {
     for (const NginxServer::Request &request : site.nginx->Requests())
         lines.append(QString::fromLatin1(request.requestLine));
     lines.sort();
-    QCOMPARE(lines, (QStringList{"GET /services/services.txt HTTP/1.1", "GET /services/services.txt.sig HTTP/1.1",
-                                 "GET /tarnlook/domains42.tlr HTTP/1.1", "GET /tarnlook/domains42.tlr.sig HTTP/1.1",
-                                 "GET /tarnlook/version HTTP/1.1"}));
+    QCOMPARE(lines,
+             (QStringList{"GET /services/services.txt HTTP/1.1", "GET /services/services.txt.sig HTTP/1.1",
+                          "GET /tarnlook/domains42.tlr HTTP/1.1", "GET /tarnlook/domains42.tlr.sig HTTP/1.1",
+                          "GET /tarnlook/version HTTP/1.1"}));
 }
 
 void TestVendorE2e::windowLogsWhyATableIsNotTaken() {
@@ -452,10 +464,11 @@ void TestVendorE2e::windowLogsWhyATableIsNotTaken() {
     h.vendorFetches = true;
     h.servers.VendorKey = other.PublicBase64();
     h.Restart();
-    const QString expected =
-        QStringLiteral("The extension data file was not replaced: the signature does not hold for the vendor key.");
-    QTRY_VERIFY_WITH_TIMEOUT(h.window->Log().Lines().join('\n').contains(expected), 10000);
-    QCOMPARE(h.window->Table().DataFileVersion(), QStringLiteral("1"));
+    const QString expected = QStringLiteral(
+        "The extension data file was not replaced: the signature does not hold for the vendor key.");
+    const int oldChoices = h.t().Combo2->count();
+    QTRY_VERIFY_WITH_TIMEOUT(h.LogLines().join('\n').contains(expected), 10000);
+    QCOMPARE(h.t().Combo2->count(), oldChoices);
     QCOMPARE(readFile(h.dir.filePath("domains42.tlr")), kOldTable);
 }
 
@@ -708,8 +721,10 @@ void TestVendorE2e::cliUpdate() {
     // A server that answers badly, and one that ends the table halfway through.
     const QByteArray newer = "#999\r\nde\twhois.denic.de\tStatus: free\thttps://r.test/\r\n";
     const QList<std::pair<QByteArray, const char *>> replies = {
-        {reply("no", "HTTP/1.1 500 Internal Server Error"), "not replaced: the reply is not an HTTP/1.1 200 reply"},
-        {reply(newer).left(reply(newer).size() / 2 + 20), "not replaced: the reply ended before its announced length"},
+        {reply("no", "HTTP/1.1 500 Internal Server Error"),
+         "not replaced: the reply is not an HTTP/1.1 200 reply"},
+        {reply(newer).left(reply(newer).size() / 2 + 20),
+         "not replaced: the reply ended before its announced length"},
     };
     for (const auto &[text, message] : replies) {
         FakeWhoisServer bad;

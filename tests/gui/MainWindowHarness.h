@@ -1,10 +1,12 @@
 #pragma once
 
+#include "main/batch/DomainSearch.h"
 #include "main/batch/DomainSearchPage.h"
 #include "main/common/Settings.h"
 #include "main/iplookup/IpLookupPage.h"
 #include "main/lookup/AnswerTextView.h"
 #include "main/lookup/WhoisLookupPage.h"
+#include "main/status/frmStatus.h"
 #include "main/window/frmNewWhois.h"
 #include "platform/FileDialogs.h"
 #include "platform/RecordingPrinter.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -69,7 +72,7 @@ struct MainWindowHarness {
     platform::ScriptedPrompter prompter;
     platform::ScriptedFileDialogs dialogs;
     platform::RecordingPrinter printer;
-    RecordingShell shell{dir.path()}; // opens nothing, records what it was asked to open
+    RecordingShell shell{dir.path()};      // opens nothing, records what it was asked to open
     platform::Shell *otherShell = nullptr; // used instead of the recording shell when set
     Settings settings{dir.filePath("tarnlook.ini")};
     ServerSettings servers;
@@ -107,6 +110,27 @@ struct MainWindowHarness {
     }
 
     bool SettingsSaved() const { return QFile::exists(dir.filePath("hive/HKEY_CURRENT_USER.reg")); }
+    // The status log's lines, as its window lists them.
+    QStringList LogLines() const {
+        QStringList lines;
+        const QListWidget *list = window->StatusWindow().lstStatus;
+        for (int i = 0; i < list->count(); ++i)
+            lines.append(list->item(i)->text());
+        return lines;
+    }
+    // The button Enter presses: the one shown as the default.
+    QPushButton *DefaultButton() const {
+        QPushButton *found = nullptr;
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            if (button->isDefault()) {
+                if (found)
+                    return nullptr; // two defaults: neither is the one
+                found = button;
+            }
+        return found;
+    }
+    // The state every engine of the window shares (the busy list, a running IP lookup).
+    SharedState &Shared() const { return window->SearchPage().Search().Services().shared; }
     PageControls t() const {
         return PageControls{window->SSTab1(), window->SearchPage(), window->WhoisPage(), window->IpPage()};
     }

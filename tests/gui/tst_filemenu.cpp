@@ -74,7 +74,7 @@ struct Window : MainWindowHarness {
     QString File(const QString &name) { return dir.filePath(name); }
     QStringList LogTexts() {
         QStringList texts;
-        for (const QString &line : window->Log().Lines())
+        for (const QString &line : LogLines())
             texts.append(line.section(QLatin1Char('\t'), 1));
         return texts;
     }
@@ -224,7 +224,7 @@ void TestFileMenu::exportAsPdfWritesPages() {
     w.Trigger(w.Menu().mnuFileExportPdf);
     QVERIFY(w.prompter.Messages().isEmpty());
     QVERIFY(pdfPages(w.File("list.pdf")) >= 2);
-    QVERIFY(!w.window->Shared().ListBusy);
+    QVERIFY(!w.Shared().ListBusy);
     // An empty answer on the Whois tab is refused as Print refuses it; no file.
     w.ShowTab(frmNewWhois::WhoisLookupTab);
     w.dialogs.Script({w.File("answer.pdf")});
@@ -389,14 +389,14 @@ void TestFileMenu::importDuringARunAppends() {
     w.List().AddRows({row("z.com", ""), row("a.com", "")}, true);
     const QString path = w.File("more.tl");
     writeFile(path, "b.com\r\nYes\r\n\r\nc.com\r\nNo\r\n");
-    w.window->Shared().ListBusy = true; // as a search run holds it
+    w.Shared().ListBusy = true; // as a search run holds it
     w.dialogs.Script({path});
     w.Trigger(w.Menu().mnuFileImport);
     // Appended behind the rows the run addresses by position, whatever the sort.
     QCOMPARE(w.Rows(), (QStringList{"z.com|", "a.com|", "b.com|Yes", "c.com|No"}));
     QVERIFY(!w.LogTexts().contains("New search."));
-    QVERIFY(w.window->Shared().ListBusy);
-    w.window->Shared().ListBusy = false;
+    QVERIFY(w.Shared().ListBusy);
+    w.Shared().ListBusy = false;
 }
 
 void TestFileMenu::newSearchClearsListAndButtons() {
@@ -419,11 +419,11 @@ void TestFileMenu::newSearchRefusedDuringARun() {
     Window w;
     w.List().AddRows({row("a.com", "")}, true);
     const int lines = int(w.LogTexts().size());
-    w.window->Shared().ListBusy = true;
+    w.Shared().ListBusy = true;
     w.Trigger(w.Menu().mnuFileNew);
     QCOMPARE(w.List().Count(), 1);
     QCOMPARE(w.LogTexts().size(), lines);
-    w.window->Shared().ListBusy = false;
+    w.Shared().ListBusy = false;
 }
 
 void TestFileMenu::cancelledDialogsChangeNothing() {
@@ -447,7 +447,7 @@ void TestFileMenu::cancelledDialogsChangeNothing() {
     QCOMPARE(QDir(w.dir.path()).entryList({"*.tl", "*.txt"}), QStringList{});
     QCOMPARE(w.printer.DocumentsEnded(), 0);
     QVERIFY(w.t().cmdSearch->isEnabled());
-    QVERIFY(!w.window->Shared().ListBusy);
+    QVERIFY(!w.Shared().ListBusy);
     // Import empties the name before showing; a cancel leaves it empty.
     QCOMPARE(w.window->Files().CommonDialog1().FileName, QString());
 }
@@ -472,7 +472,7 @@ void TestFileMenu::answerExportPerTab() {
     w.t().cmdSearch2->click();
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return !w.window->Shared().IPLookupRunning &&
+            return !w.Shared().IPLookupRunning &&
                    !w.window->IpPage().Engine().State().result.isEmpty();
         },
         10000));
@@ -524,7 +524,7 @@ void TestFileMenu::failuresGoToTheGeneralErrorHandler() {
     QCOMPARE(w.ErrorProcedures(), (QStringList{"mnuFileExport1_Click()", "mnuFileExport_Click()"}));
     QCOMPARE(w.prompter.Messages().at(1).text,
              FileCommands::UnreadableSearchFileText(missing, QStringLiteral("No such file or directory")));
-    QVERIFY(!w.window->Shared().ListBusy);
+    QVERIFY(!w.Shared().ListBusy);
 }
 
 void TestFileMenu::printPerTab() {
@@ -542,7 +542,7 @@ void TestFileMenu::printPerTab() {
     QCOMPARE(w.printer.TextsOnPage(1), (QStringList{"Domain Search Results", "Domain Name: A.COM"}));
     QCOMPARE(w.printer.DocumentsEnded(), 3);
     QCOMPARE(w.printer.DialogsShown(), 3);
-    QVERIFY(!w.window->Shared().ListBusy);
+    QVERIFY(!w.Shared().ListBusy);
     QVERIFY(w.t().cmdSearch->isEnabled());
 }
 
@@ -553,19 +553,19 @@ void TestFileMenu::whoisPrintWithEmptyAnswer() {
     QCOMPARE(w.prompter.Texts(), QStringList{"There is nothing to print!"});
     QCOMPARE(w.printer.DocumentsEnded(), 0);
     QVERIFY(w.t().cmdSearch->isEnabled());
-    QVERIFY(!w.window->Shared().ListBusy);
+    QVERIFY(!w.Shared().ListBusy);
 }
 
 void TestFileMenu::whoisPrintDuringARunOnlyBeeps() {
     Window w;
     w.window->WhoisPage().Engine().State().result = "answer";
     w.ShowTab(frmNewWhois::WhoisLookupTab);
-    w.window->Shared().ListBusy = true;
+    w.Shared().ListBusy = true;
     w.Trigger(w.Menu().mnuFilePrint);
     QCOMPARE(w.printer.DialogsShown(), 0);
-    QVERIFY(w.window->Shared().ListBusy);
+    QVERIFY(w.Shared().ListBusy);
     QVERIFY(w.t().cmdSearch->isEnabled());
-    w.window->Shared().ListBusy = false;
+    w.Shared().ListBusy = false;
 }
 
 void TestFileMenu::dialogFilters_data() {

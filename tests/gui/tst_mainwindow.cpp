@@ -101,8 +101,8 @@ private slots:
 void TestMainWindow::captionAndFirstLogLine() {
     Harness h;
     QCOMPARE(h.window->windowTitle(), "Tarnlook Professional 4.2");
-    QCOMPARE(h.window->Log().Lines().size(), 1);
-    QVERIFY(h.window->Log().Lines().first().endsWith(":\tStarted program."));
+    QCOMPARE(h.LogLines().size(), 1);
+    QVERIFY(h.LogLines().first().endsWith(":\tStarted program."));
     QVERIFY(h.prompter.Messages().isEmpty());
     QCOMPARE(h.t().SSTab1->currentIndex(), 0);
     QVERIFY(!h.t().Combo3->isVisibleTo(h.window.get()));
@@ -245,10 +245,6 @@ void TestMainWindow::choosersFilledFromTable() {
     // A table that lists com itself still has the choosers start with .com and .net.
     Harness withCom("com\ta\tb\tc\r\nde\ta\tb\tc\r\n");
     QCOMPARE(items(withCom.t().Combo2), QStringList({".com", ".net", ".com", ".de"}));
-    withCom.t().Combo3->setCurrentIndex(2);
-    withCom.window->FillChoosers();
-    QCOMPARE(items(withCom.t().Combo3), QStringList({"ARIN", "APNIC", "RIPE", "LACNIC", "AFRINIC"}));
-    QCOMPARE(withCom.t().Combo3->currentText(), "ARIN");
 }
 
 void TestMainWindow::tabRules_data() {
@@ -288,7 +284,7 @@ void TestMainWindow::tabRules() {
     const PageControls t = h.t();
     h.window->show();
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
-    h.window->Shared().ListBusy = listBusy;
+    h.Shared().ListBusy = listBusy;
     // Pass through tab 1 first so the captions tab 2 leaves alone are known.
     t.SSTab1->setCurrentIndex(1);
     t.SSTab1->setCurrentIndex(tab);
@@ -301,7 +297,7 @@ void TestMainWindow::tabRules() {
                                            {"Text1", t.Text1},         {"txtIn", t.txtIn},
                                            {"txtIn2", t.txtIn2}};
     QFETCH(QString, defaultButton);
-    QCOMPARE(h.window->DefaultButton(), byName.value(defaultButton));
+    QCOMPARE(h.DefaultButton(), byName.value(defaultButton));
     QTEST(t.Command1->text(), "command1");
     QTEST(t.cmdSearch->text(), "cmdSearch");
     QTEST(t.cmdSearch2->text(), "cmdSearch2");
@@ -329,7 +325,7 @@ void TestMainWindow::lookupTabOffersSearchWhileBusy() {
     const PageControls t = h.t();
     t.SSTab1->setCurrentIndex(1);
     QCOMPARE(t.cmdSearch->text(), "&Search");
-    QCOMPARE(h.window->DefaultButton(), t.cmdSearch);
+    QCOMPARE(h.DefaultButton(), t.cmdSearch);
     t.SSTab1->setCurrentIndex(0);
     QCOMPARE(t.cmdSearch->text(), "&Search");
     QCOMPARE(t.Command1->text(), "&Search");
@@ -363,7 +359,7 @@ void TestMainWindow::enterAddsRightAfterStartup() {
     // Shown but not yet activated (as without a window manager): Enter in the name
     // box already adds.
     QVERIFY(h.window->Start(QString()));
-    QCOMPARE(h.window->DefaultButton(), h.t().Command3);
+    QCOMPARE(h.DefaultButton(), h.t().Command3);
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     QSignalSpy add(h.t().Command3, &QPushButton::clicked);
     QTest::keyClicks(h.t().Text1, "example");
@@ -382,15 +378,15 @@ void TestMainWindow::focusRulesOnDomainSearchTab() {
     QSignalSpy search(t.Command1, &QPushButton::clicked);
 
     t.Text1->setFocus();
-    QCOMPARE(h.window->DefaultButton(), t.Command3);
+    QCOMPARE(h.DefaultButton(), t.Command3);
     QTest::keyClick(t.Text1->lineEdit(), Qt::Key_Return);
     QCOMPARE(add.count(), 1);
     QCOMPARE(search.count(), 0);
 
     t.Combo1->setFocus();
-    QCOMPARE(h.window->DefaultButton(), t.Command3);
+    QCOMPARE(h.DefaultButton(), t.Command3);
     t.ListView1->setFocus();
-    QCOMPARE(h.window->DefaultButton(), t.Command1);
+    QCOMPARE(h.DefaultButton(), t.Command1);
     QTest::keyClick(t.ListView1, Qt::Key_Return);
     QCOMPARE(search.count(), 1);
     QCOMPARE(add.count(), 1);
@@ -398,7 +394,7 @@ void TestMainWindow::focusRulesOnDomainSearchTab() {
     // On another tab the boxes of tab 0 change nothing.
     t.SSTab1->setCurrentIndex(2);
     t.Text1->setFocus();
-    QCOMPARE(h.window->DefaultButton(), t.cmdSearch2);
+    QCOMPARE(h.DefaultButton(), t.cmdSearch2);
 }
 
 void TestMainWindow::txtInFocusSelectsAll() {
@@ -410,7 +406,7 @@ void TestMainWindow::txtInFocusSelectsAll() {
     t.txtIn2->setEditText("192.0.2.7");
     t.SSTab1->setCurrentIndex(1);
     QCOMPARE(t.txtIn->lineEdit()->selectedText(), "example");
-    QCOMPARE(h.window->DefaultButton(), t.cmdSearch);
+    QCOMPARE(h.DefaultButton(), t.cmdSearch);
     t.SSTab1->setCurrentIndex(2);
     QCOMPARE(t.txtIn2->lineEdit()->selectedText(), "192.0.2.7");
 }
@@ -477,9 +473,8 @@ void TestMainWindow::missingDataFileSaysSoOnce() {
     QCOMPARE(h.prompter.Messages().size(), 1);
     QVERIFY(h.prompter.Messages().first().text.contains("domains42.tlr"));
     QCOMPARE(h.prompter.Messages().first().title, "Tarnlook");
-    QVERIFY(h.window->Table().IsEmpty());
     QCOMPARE(items(h.t().Combo2), QStringList({".com", ".net"}));
-    const QStringList lines = h.window->Log().Lines();
+    const QStringList lines = h.LogLines();
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.at(0).endsWith("Started program."));
     QVERIFY(lines.at(1).contains("Could not read the extension data file"));
@@ -488,11 +483,12 @@ void TestMainWindow::missingDataFileSaysSoOnce() {
 void TestMainWindow::malformedLinesAreLogged() {
     Harness h("#1\r\nde\ta\tb\tc\r\nfr\tshort\r\nDE\tx\ty\tz\r\n");
     QVERIFY(h.prompter.Messages().isEmpty());
-    const QStringList lines = h.window->Log().Lines();
+    const QStringList lines = h.LogLines();
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines.at(1).contains("Line 3 has fewer than four fields"));
     QVERIFY(lines.at(2).contains("Line 4 repeats the extension DE"));
-    QCOMPARE(h.window->Table().Find("de")->Server(), "a");
+    // The first line for an extension is the one kept.
+    QCOMPARE(items(h.t().Combo2), QStringList({".com", ".net", ".de"}));
 }
 
 void TestMainWindow::commandLineSelectsTabAndFillsBox_data() {
@@ -501,23 +497,44 @@ void TestMainWindow::commandLineSelectsTabAndFillsBox_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("started");
-    QTest::newRow("page address") << "https://www.example.com/page" << 1 << "example" << ".com" << "domain";
-    QTest::newRow("second-level extension") << "www.example.co.uk" << 1 << "example" << ".co.uk" << "domain";
-    QTest::newRow("address") << "http://192.0.2.7/" << 2 << "192.0.2.7" << ".com" << "ip";
-    QTest::newRow("host with port") << "http://www.example.com:8080/" << 0 << "" << ".com" << "";
-    QTest::newRow("search file") << "file:\\\\/tmp/list.tl" << 0 << "" << ".com" << "import:/tmp/list.tl";
+    QTest::newRow("page address") << "https://www.example.com/page" << 1 << "example"
+                                  << ".com"
+                                  << "domain";
+    QTest::newRow("second-level extension") << "www.example.co.uk" << 1 << "example"
+                                            << ".co.uk"
+                                            << "domain";
+    QTest::newRow("address") << "http://192.0.2.7/" << 2 << "192.0.2.7"
+                             << ".com"
+                             << "ip";
+    QTest::newRow("host with port") << "http://www.example.com:8080/" << 0 << ""
+                                    << ".com"
+                                    << "";
+    QTest::newRow("search file") << "file:\\\\/tmp/list.tl" << 0 << ""
+                                 << ".com"
+                                 << "import:/tmp/list.tl";
 }
 
 void TestMainWindow::commandLineSelectsTabAndFillsBox() {
     QFETCH(QString, commandLine);
     QFETCH(int, tab);
     QFETCH(QString, box);
-    Harness h;
-    QString started;
-    h.window->StartDomainLookup = [&] { started = "domain"; };
-    h.window->StartIpLookup = [&] { started = "ip"; };
-    h.window->ImportSearchFile = [&](const QString &path) { started = "import:" + path; };
+    // Every server is on this machine, where nothing listens on port 43; each lookup
+    // is stopped before it could hear so.
+    ServerSettings servers;
+    servers.RegistryServer = servers.ArinServer = QStringLiteral("127.0.0.1");
+    Harness h("#3\r\nco.uk\t127.0.0.1\tNo match\thttps://r.test/\r\n", true, servers);
+    const PageControls t = h.t();
     QVERIFY(h.window->Start(commandLine));
+    QString started;
+    if (t.whois.Engine().Phase() == EnginePhase::Running)
+        started = QStringLiteral("domain");
+    else if (t.ip.Engine().Phase() == EnginePhase::Running)
+        started = QStringLiteral("ip");
+    else if (!h.prompter.Texts().isEmpty() &&
+             h.prompter.Texts().first().contains(QStringLiteral("/tmp/list.tl")))
+        started = QStringLiteral("import:/tmp/list.tl"); // the file is not there: a message names it
+    t.whois.Engine().Stop();
+    t.ip.Engine().Stop();
     QCOMPARE(h.t().SSTab1->currentIndex(), tab);
     if (tab == 1)
         QCOMPARE(h.t().txtIn->currentText(), box);
@@ -538,7 +555,8 @@ void TestMainWindow::otherCopyQuestion_data() {
     QTest::newRow("other copy, No") << "" << true << int(A::No) << true << false;
     QTest::newRow("other copy, Yes") << "" << true << int(A::Yes) << true << true;
     QTest::newRow("lookup asks nothing") << "http://192.0.2.7/" << true << int(A::No) << false << true;
-    QTest::newRow("search file still asks") << "file:\\\\%DIR%/list.tl" << true << int(A::No) << true << false;
+    QTest::newRow("search file still asks")
+        << "file:\\\\%DIR%/list.tl" << true << int(A::No) << true << false;
 }
 
 void TestMainWindow::otherCopyQuestion() {
@@ -610,8 +628,9 @@ void TestMainWindow::commandLineLoadsSearchFile() {
     QVERIFY(missing.window->Start("file:\\\\" + missing.dir.filePath("gone.tl")));
     QCOMPARE(missing.prompter.Messages().size(), 1);
     QCOMPARE(missing.prompter.Messages().first().title, "Tarnlook");
-    QCOMPARE(missing.prompter.Texts().first(),
-             FileCommands::UnreadableSearchFileText(missing.dir.filePath("gone.tl"), "No such file or directory"));
+    QCOMPARE(
+        missing.prompter.Texts().first(),
+        FileCommands::UnreadableSearchFileText(missing.dir.filePath("gone.tl"), "No such file or directory"));
     QCOMPARE(missing.t().ListView1->model()->rowCount(), 0);
 }
 
@@ -628,7 +647,7 @@ void TestMainWindow::listLookupFaceStartsDomainLookup() {
     QVERIFY(h.prompter.Messages().first().text.startsWith("The following Winsock error occurred: "));
     QCOMPARE(h.t().txtIn->itemText(0), "example.net");
     // Nothing listened, so no connection is logged as made.
-    QVERIFY(!h.window->Log().Lines().join('\n').contains("Connected TLD socket"));
+    QVERIFY(!h.LogLines().join('\n').contains("Connected TLD socket"));
 }
 
 void TestMainWindow::statusLogWindow() {
@@ -780,12 +799,9 @@ void TestMainWindow::escapeStopsTheShownTabsLookup() {
     QTRY_COMPARE(server.Queries().size(), 2);
     QCOMPARE(t.cmdSearch->text(), "&Stop");
     QCOMPARE(t.cmdSearch2->text(), "&Stop");
-    QCOMPARE(h.window->CancelButton(), t.cmdSearch2);
 
     t.SSTab1->setCurrentIndex(frmNewWhois::WhoisLookupTab);
-    QCOMPARE(h.window->CancelButton(), t.cmdSearch);
     t.SSTab1->setCurrentIndex(frmNewWhois::DomainSearchTab);
-    QCOMPARE(h.window->CancelButton(), nullptr);
     QTest::keyClick(h.window.get(), Qt::Key_Escape);
     QVERIFY(t.whois.Engine().Phase() == EnginePhase::Running);
     QVERIFY(t.ip.Engine().Phase() == EnginePhase::Running);
@@ -798,7 +814,10 @@ void TestMainWindow::escapeStopsTheShownTabsLookup() {
     t.SSTab1->setCurrentIndex(frmNewWhois::WhoisLookupTab);
     QTest::keyClick(h.window.get(), Qt::Key_Escape);
     QVERIFY(t.whois.Engine().Phase() == EnginePhase::Idle);
-    QCOMPARE(h.window->CancelButton(), nullptr);
+    // With nothing running, Esc presses no button.
+    QSignalSpy clicks(t.cmdSearch, &QPushButton::clicked);
+    QTest::keyClick(h.window.get(), Qt::Key_Escape);
+    QCOMPARE(clicks.count(), 0);
 }
 
 // Alt+L on Domain Search stays the design's "&Launch Site..." (doing nothing while it
@@ -975,7 +994,7 @@ void TestMainWindow::enterAddsAfterTabSwitch() {
         }
         QCOMPARE(t.SSTab1->currentIndex(), 0);
         QVERIFY(t.Text1->hasFocus() || t.Text1->lineEdit()->hasFocus());
-        QCOMPARE(h.window->DefaultButton(), t.Command3);
+        QCOMPARE(h.DefaultButton(), t.Command3);
         QTest::keyClicks(QApplication::focusWidget(), "example");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(add.count(), round + 1);

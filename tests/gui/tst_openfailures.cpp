@@ -105,7 +105,7 @@ void TestOpenFailures::unreadableSearchFileIsAPlainMessage() {
     const QString expected =
         FileCommands::UnreadableSearchFileText(missing, QStringLiteral("No such file or directory"));
     // From the command line (a second start, a double-clicked file) and from Import.
-    w.window->ImportSearchFile(missing);
+    w.window->TakeCommandLine("file:\\\\" + missing);
     w.dialogs.Script({missing});
     w.window->Menu().mnuFileImport->trigger();
     QCOMPARE(w.prompter.Texts(), (QStringList{expected, expected}));

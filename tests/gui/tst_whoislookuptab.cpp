@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -143,6 +144,8 @@ private slots:
     void stopThenNewLookup();
     void searchPressedAgainAfterLeavingTheTab();
     void closeWhileAnotherTabIsShown();
+    void focusBackOnlyOnTheShownTab_data();
+    void focusBackOnlyOnTheShownTab();
     void historyKeepsTwentyOne();
     void pointerAtTheEnd_data();
     void pointerAtTheEnd();
@@ -296,13 +299,17 @@ void TestWhoisLookupTab::hostNamesAreAskedAsTheirDomain_data() {
     QTest::addColumn<QString>("boxAfter");
     QTest::addColumn<QString>("chosenAfter");
     QTest::newRow("under co.uk") << "a.b.example.co.uk"
-                                 << ".com" << QByteArray("example.co.uk") << "example" << ".co.uk";
+                                 << ".com" << QByteArray("example.co.uk") << "example"
+                                 << ".co.uk";
     QTest::newRow("under de") << "mail.example.de"
-                              << ".net" << QByteArray("example.de") << "example" << ".de";
+                              << ".net" << QByteArray("example.de") << "example"
+                              << ".de";
     QTest::newRow("under com") << "mail.google.com"
-                               << ".de" << QByteArray("=google.com") << "google" << ".com";
+                               << ".de" << QByteArray("=google.com") << "google"
+                               << ".com";
     QTest::newRow("www. and a host label") << "www.mail.example.net"
-                                           << ".com" << QByteArray("=example.net") << "example" << ".net";
+                                           << ".com" << QByteArray("=example.net") << "example"
+                                           << ".net";
 }
 
 void TestWhoisLookupTab::hostNamesAreAskedAsTheirDomain() {
@@ -338,9 +345,10 @@ void TestWhoisLookupTab::referralShowsBothAnswers() {
     QTRY_VERIFY(!tab.Running());
     QCOMPARE(tab.server.Queries(), (QList<QByteArray>{"=example.com", "example.com"}));
     // The registry's answer, then the registrar's, each under the line naming its server.
-    QCOMPARE(tab.txtResult->toPlainText(),
-             QStringLiteral("# 127.0.0.1\n\n   Domain Name: EXAMPLE.COM\n   Registrar WHOIS Server: 127.0.0.1\n"
-                            "   Status: ok\n\n# 127.0.0.1\n\nDomain Name: example.com\nRegistrant: Example\n"));
+    QCOMPARE(
+        tab.txtResult->toPlainText(),
+        QStringLiteral("# 127.0.0.1\n\n   Domain Name: EXAMPLE.COM\n   Registrar WHOIS Server: 127.0.0.1\n"
+                       "   Status: ok\n\n# 127.0.0.1\n\nDomain Name: example.com\nRegistrant: Example\n"));
     QCOMPARE(tab.log.Lines().size(), 5);
 }
 
@@ -503,6 +511,36 @@ void TestWhoisLookupTab::closeWhileAnotherTabIsShown() {
     QVERIFY(tab.lblProgress->text().isEmpty());
     QCOMPARE(tab.cancelButtons, (QList<QPushButton *>{tab.cmdSearch, nullptr}));
     QCOMPARE(tab.txtResult->toPlainText(), QStringLiteral("The domain is not registered."));
+}
+
+void TestWhoisLookupTab::focusBackOnlyOnTheShownTab_data() {
+    QTest::addColumn<bool>("tabShown");
+    QTest::newRow("tab shown: the name box") << true;
+    QTest::newRow("another tab shown: nothing moves") << false;
+}
+
+// The name box takes the focus back when a lookup ends, but only while its tab is
+// the one shown; on another tab the focus stays where the user has it.
+void TestWhoisLookupTab::focusBackOnlyOnTheShownTab() {
+    QFETCH(bool, tabShown);
+    Tab tab;
+    QVERIFY(tab.Listen());
+    FakeWhoisServer::Answer answer = quick("Domain: example.de\nStatus: free\n");
+    answer.replyDelayMs = 100;
+    tab.server.SetDefaultAnswer(answer);
+    tab.page.show();
+    QVERIFY(QTest::qWaitForWindowActive(&tab.page));
+    tab.Type("example.de", ".com");
+    tab.cmdSearch->setFocus();
+    tab.cmdSearch->click();
+    if (!tabShown)
+        tab.LeaveTab();
+    QTRY_VERIFY(!tab.Running());
+    const QWidget *focused = tab.page.focusWidget();
+    const bool nameBox = focused == tab.txtIn || focused == tab.txtIn->lineEdit();
+    QCOMPARE(nameBox, tabShown);
+    if (!tabShown)
+        QCOMPARE(focused, tab.cmdSearch);
 }
 
 void TestWhoisLookupTab::historyKeepsTwentyOne() {

@@ -380,7 +380,6 @@ void TestShippedTable::lookupEngineJudgesReplays() {
     platform::ScriptedPrompter prompter;
     DomainLookup engine{m_table, servers, shared, log, prompter, {}};
     engine.State().boxes.extensions = LookupChooserItems(m_table);
-    engine.SetTabShown(true);
     QStringList wrong;
     for (const Replay &replay : std::as_const(m_replays)) {
         engine.State().boxes.name = replay.name;
