@@ -119,9 +119,9 @@ QByteArray FileCommands::AnswerFileText(const QByteArray &box) {
     return text + "\r\n";
 }
 
-void FileCommands::mnuFileExport_Click() {
+void FileCommands::ExportShown() {
     if (m_sources.shownTab() == DomainSearchTab) {
-        mnuFileExport1_Click();
+        ExportSearchList();
         return;
     }
     guarded(QStringLiteral("mnuFileExport_Click()"), [this] { exportAnswer(); });
@@ -135,7 +135,7 @@ void FileCommands::exportAnswer() {
     writeWholeFile(m_cdlWhois.FileName, AnswerFileText(box));
 }
 
-void FileCommands::mnuFileExport1_Click() {
+void FileCommands::ExportSearchList() {
     guarded(QStringLiteral("mnuFileExport1_Click()"), [this] {
         CommonDialog &dialog = m_commonDialog1;
         dialog.DialogTitle = QStringLiteral("Export Search");
@@ -157,7 +157,7 @@ void FileCommands::mnuFileExport1_Click() {
     });
 }
 
-void FileCommands::mnuFileImport_Click() {
+void FileCommands::ImportSearch() {
     guarded(QStringLiteral("mnuFileImport_Click()"), [this] {
         CommonDialog &dialog = m_commonDialog1;
         dialog.FileName.clear();
@@ -175,7 +175,7 @@ void FileCommands::mnuFileImport_Click() {
         }
         // As New Search: while a search run holds the list, or when the user keeps
         // its rows, the file's rows are added to them.
-        newSearch(ImportQuestion(m_sources.search.Model().Count()));
+        emptyListAfterAsking(ImportQuestion(m_sources.search.Model().Count()));
         m_sources.search.List().ImportRows(rows);
     });
 }
@@ -192,11 +192,11 @@ bool FileCommands::ImportSearchFile(const QString &path) {
     return true;
 }
 
-void FileCommands::mnuFileNew_Click() {
-    newSearch(NewSearchQuestion(m_sources.search.Model().Count()));
+void FileCommands::NewSearch() {
+    emptyListAfterAsking(NewSearchQuestion(m_sources.search.Model().Count()));
 }
 
-bool FileCommands::newSearch(const QString &question) {
+bool FileCommands::emptyListAfterAsking(const QString &question) {
     if (m_services.shared.ListBusy)
         return false;
     if (m_sources.search.Model().Count() > 0) {
@@ -216,7 +216,7 @@ bool FileCommands::newSearch(const QString &question) {
     return true;
 }
 
-void FileCommands::mnuFilePrint_Click() {
+void FileCommands::PrintShown() {
     if (m_sources.shownTab() == WhoisLookupTab) {
         PrintWhois();
         return;
@@ -234,7 +234,7 @@ FileCommands::PrinterChoice FileCommands::systemPrinter() {
     };
 }
 
-void FileCommands::mnuFileExportPdf_Click() {
+void FileCommands::ExportShownAsPdf() {
     // The file is chosen where Print shows the printer dialog; the document is laid
     // out as Print lays it out.
     const PrinterChoice pdfFile = [this]() -> platform::Printer * {

@@ -70,12 +70,12 @@ public:
 
     FileCommands(FileServices services, FileSources sources);
 
-    void mnuFileExport_Click();  // the list on Domain Search, else the shown answer
-    void mnuFileExport1_Click(); // the search list to a search file
-    void mnuFileImport_Click();
-    void mnuFileNew_Click();
-    void mnuFilePrint_Click(); // the answer on Whois Lookup, else the search list
-    void mnuFileExportPdf_Click(); // what Print prints, into a PDF file
+    void ExportShown();      // the list on Domain Search, else the shown answer
+    void ExportSearchList(); // the search list to a search file
+    void ImportSearch();     // asks for a search file and adds its rows
+    void NewSearch();        // empties the list, asking first when it holds rows
+    void PrintShown();       // the answer on Whois Lookup, else the search list
+    void ExportShownAsPdf(); // what Print prints, into a PDF file
     void PrintWhois();
 
     // Adds the rows of a search file to the list. A file that cannot be read is
@@ -106,7 +106,7 @@ private:
     void exportAnswer();
     // Empties the list as New Search does, after asking when it holds rows; false
     // when the user kept them (or a search run holds the list).
-    bool newSearch(const QString &question);
+    bool emptyListAfterAsking(const QString &question);
     void guarded(const QString &procName, const std::function<void()> &work);
     LastFolder *folderMemory() { return m_services.rememberFolder ? &m_lastFolder : nullptr; }
 

@@ -126,7 +126,7 @@ void UpgradeCheck::notify() {
     emit Finished();
 }
 
-bool UpgradeCheck::mnuHelpDisable_Click(bool checked) {
+bool UpgradeCheck::ToggleNotices(bool checked) {
     if (m_notifiedRevision == 0)
         m_notifiedRevision = programRevision() + 1;
     UpgradeSettings::Write(!checked, m_notifiedRevision);

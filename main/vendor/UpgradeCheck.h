@@ -53,7 +53,7 @@ public:
 
     void Start();
     // The menu entry was chosen while its check mark was as given; returns the new mark.
-    bool mnuHelpDisable_Click(bool checked);
+    bool ToggleNotices(bool checked);
 
     int AnnouncedRevision() const { return m_announcedRevision; }
     int NotifiedRevision() const { return m_notifiedRevision; }

@@ -38,18 +38,37 @@ void frmNewWhois::BindFileMenu() {
                     [this] { return m_whoisPage->cmdSearch->isEnabled(); },
                     [this](bool enabled) { m_whoisPage->cmdSearch->setEnabled(enabled); }});
 
+    connect(m_menu.mnuFileNew, &QAction::triggered, this, &frmNewWhois::mnuFileNew_Click);
+    connect(m_menu.mnuFileExport, &QAction::triggered, this, &frmNewWhois::mnuFileExport_Click);
+    connect(m_menu.mnuFileImport, &QAction::triggered, this, &frmNewWhois::mnuFileImport_Click);
+    connect(m_menu.mnuFilePrint, &QAction::triggered, this, &frmNewWhois::mnuFilePrint_Click);
+    connect(m_menu.mnuFileExportPdf, &QAction::triggered, this, &frmNewWhois::mnuFileExportPdf_Click);
+}
+
+void frmNewWhois::RunFileCommand(void (FileCommands::*command)()) {
     // The list's selection and the tab's boxes are read before a command and shown
     // again after it, as for the tab's own buttons.
-    const auto bind = [this](QAction *action, void (FileCommands::*command)()) {
-        connect(action, &QAction::triggered, this, [this, command] {
-            m_searchPage->Binding().Pull();
-            (m_files.get()->*command)();
-            m_searchPage->Binding().Update();
-        });
-    };
-    bind(m_menu.mnuFileNew, &FileCommands::mnuFileNew_Click);
-    bind(m_menu.mnuFileExport, &FileCommands::mnuFileExport_Click);
-    bind(m_menu.mnuFileImport, &FileCommands::mnuFileImport_Click);
-    bind(m_menu.mnuFilePrint, &FileCommands::mnuFilePrint_Click);
-    bind(m_menu.mnuFileExportPdf, &FileCommands::mnuFileExportPdf_Click);
+    m_searchPage->Binding().Pull();
+    (m_files.get()->*command)();
+    m_searchPage->Binding().Update();
+}
+
+void frmNewWhois::mnuFileNew_Click() {
+    RunFileCommand(&FileCommands::NewSearch);
+}
+
+void frmNewWhois::mnuFileExport_Click() {
+    RunFileCommand(&FileCommands::ExportShown);
+}
+
+void frmNewWhois::mnuFileImport_Click() {
+    RunFileCommand(&FileCommands::ImportSearch);
+}
+
+void frmNewWhois::mnuFilePrint_Click() {
+    RunFileCommand(&FileCommands::PrintShown);
+}
+
+void frmNewWhois::mnuFileExportPdf_Click() {
+    RunFileCommand(&FileCommands::ExportShownAsPdf);
 }

@@ -109,7 +109,7 @@ void VendorServices::mnuHelpDisable_Click() {
     // QAction has already flipped its mark; the switch works from the mark it had.
     const bool before = !entry->isChecked();
     entry->setChecked(before);
-    m_upgrade->mnuHelpDisable_Click(before);
+    m_upgrade->ToggleNotices(before);
 }
 
 void VendorServices::mnuHelpUpgrade_Click() {

@@ -135,7 +135,13 @@ private:
     // one; nullptr when no shown button carries it.
     QAbstractButton *ButtonForMnemonic(const QKeyEvent *event) const;
     void BindSubsystems();
-    void BindFileMenu();  // FileMenuBinding.cpp
+    void BindFileMenu(); // FileMenuBinding.cpp, with the File menu's handlers
+    void RunFileCommand(void (FileCommands::*command)());
+    void mnuFileNew_Click();
+    void mnuFileExport_Click();
+    void mnuFileImport_Click();
+    void mnuFilePrint_Click();
+    void mnuFileExportPdf_Click();
     void BindAddrscope(); // AddrscopeBinding.cpp
     void LookUpFromList(const QString &name, const QString &extension);
     // Makes the page of a tab the active one, after the others let go.

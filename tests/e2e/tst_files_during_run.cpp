@@ -71,11 +71,11 @@ void TestFilesDuringRun::exportPrintAndImportMidway() {
     QVERIFY(QTest::qWaitFor([&] { return registry.Queries().size() >= 8; }, 10000));
     QVERIFY(f.kit.search.Engine().Running());
     f.dialogs.Script({exported, extra});
-    f.files.mnuFileExport_Click();
+    f.files.ExportShown();
     QVERIFY(f.kit.shared.ListBusy);
-    f.files.mnuFilePrint_Click();
+    f.files.PrintShown();
     QVERIFY(f.kit.shared.ListBusy);
-    f.files.mnuFileImport_Click();
+    f.files.ImportSearch();
     QVERIFY(f.kit.shared.ListBusy);
 
     QVERIFY(QTest::qWaitFor([&] { return !f.kit.search.Engine().Running(); }, 20000));
@@ -126,7 +126,7 @@ void TestFilesDuringRun::fullDiskLeavesTheOldFileWhole() {
     for (int i = 0; i < 200; ++i)
         f.kit.Add(QStringLiteral("a-rather-long-name-for-a-full-disk-%1").arg(i), kDotCom);
     f.dialogs.Script({target});
-    f.files.mnuFileExport_Click();
+    f.files.ExportShown();
     QCOMPARE(readAll(target), QByteArray("old.com\r\nYes\r\n"));
     QCOMPARE(f.kit.errors.calls.size(), 1);
     QCOMPARE(f.kit.errors.calls.first().procName, "mnuFileExport1_Click()");

@@ -576,11 +576,11 @@ void TestVendorE2e::disableNotificationSwitch() {
     UpgradeCheck check(
         {&prompter, &shell, kVendorHost, [&](bool checked) { checkMark = checked; }, 60000, 230});
     // Before any notice the switch covers the next revision.
-    QVERIFY(check.mnuHelpDisable_Click(false));
+    QVERIFY(check.ToggleNotices(false));
     QVERIFY(checkMark);
     QCOMPARE(UpgradeSettings::ReadUpgrade(), true);
     QCOMPARE(UpgradeSettings::ReadUpgradeVer(), 231);
-    QVERIFY(!check.mnuHelpDisable_Click(true));
+    QVERIFY(!check.ToggleNotices(true));
     QCOMPARE(UpgradeSettings::ReadUpgrade(), false);
 
     // Switched off for 231 (through the real menu entry of the window): a start that

@@ -326,7 +326,7 @@ void TestFileCommands::printCommandEnds() {
     f.printer.ScriptDialog({dialogAccepted});
     f.printer.FailAtText(failAtText);
     f.kit.shared.ListBusy = busyBefore;
-    f.files.mnuFilePrint_Click();
+    f.files.PrintShown();
 
     QCOMPARE(f.printer.DialogsShown(), 1);
     QTEST(f.printer.DocumentsEnded(), "ended");
@@ -358,7 +358,7 @@ void TestFileCommands::whoisPrintRefusedWhileBusy() {
         f.whois = "answer";
         f.kit.shared.ListBusy = busy;
         f.searchEnabled = busy; // busy list, or the button is off: both only beep
-        f.files.mnuFilePrint_Click();
+        f.files.PrintShown();
         QCOMPARE(f.kit.beeps, 1);
         QCOMPARE(f.printer.DialogsShown(), 0);
         QCOMPARE(f.kit.shared.ListBusy, busy);
@@ -411,7 +411,7 @@ void TestFileCommands::exportOfTheList() {
     f.kit.shared.ListBusy = busyBefore;
     const QString path = dir.filePath(file);
     f.dialogs.Script({path});
-    f.files.mnuFileExport_Click();
+    f.files.ExportShown();
 
     QCOMPARE(f.kit.shared.ListBusy, busyBefore);
     QTEST(f.kit.beeps, "beeps");
