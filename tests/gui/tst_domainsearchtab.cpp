@@ -35,6 +35,13 @@ QStringList itemsOf(const QComboBox *box) {
     return items;
 }
 
+// Whether the list paints its selection as the rest of the list while it lacks the focus.
+bool selectionHidden(const QTreeView *list) {
+    const QPalette palette = list->palette();
+    return palette.color(QPalette::Inactive, QPalette::Highlight) ==
+           palette.color(QPalette::Inactive, QPalette::Base);
+}
+
 // The Domain Search page on a plain window, bound to a search.
 struct Tab {
     Tab() : kit(kTable) {
@@ -705,9 +712,10 @@ void TestDomainSearchTab::searchChangesLeaveTheBoxesAlone() {
     case SearchChange::RunJudgesARow:
         // A row without "." is judged at once; the run's end shows the selection again.
         t.import("localhost");
+        QVERIFY(selectionHidden(t.ListView1));
         t.kit.search.Engine().StartSearch();
         QCOMPARE(t.kit.Results(), QStringList{"Invalid"});
-        QVERIFY(!t.kit.search.State().hideSelection);
+        QVERIFY(!selectionHidden(t.ListView1));
         break;
     case SearchChange::ChoicesRefilled:
         QVERIFY(
