@@ -42,7 +42,8 @@ struct DomainSearchState {
     // The parts the user edits too are shown only when the search itself changed
     // them: each is bumped by the setter below that the search uses. What the tab
     // copies from its widgets, and what a caller fills in as typed input, is written
-    // to the fields directly and bumps nothing.
+    // to the fields directly and bumps nothing. The search never changes Check1 itself;
+    // its serial lets the tab's first show set the box like the others.
     struct Serials {
         quint64 nameText = 0, addHistory = 0, extensionChoices = 0, extensionIndex = 0, noAppendWhenTyped = 0,
                 hideSelection = 0;
