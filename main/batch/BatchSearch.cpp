@@ -150,7 +150,7 @@ void BatchSearch::start() {
         ++m_nextRow;
     if (m_nextRow > model.Count()) {
         services.shared.ListBusy = false;
-        state.hideSelection = true;
+        state.setHideSelection(true);
         services.log.AddLogEntry(QStringLiteral("Domain search stopped."));
         services.shared.RestorePointer();
         if (services.beep)
@@ -173,7 +173,7 @@ void BatchSearch::start() {
     if (!m_running)
         return;
     services.shared.ListBusy = true;
-    state.hideSelection = true;
+    state.setHideSelection(true);
     pump();
     m_search.NotifyChanged();
 }
@@ -374,7 +374,7 @@ void BatchSearch::resetSlots() {
 void BatchSearch::endRun(bool hideSelection, RunOutcome outcome) {
     DomainSearchState &state = m_search.State();
     m_search.Services().shared.ListBusy = false;
-    state.hideSelection = hideSelection;
+    state.setHideSelection(hideSelection);
     m_wake.stop();
     m_search.Services().shared.RestorePointer();
     m_running = false;

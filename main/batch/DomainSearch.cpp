@@ -42,8 +42,6 @@ QStringList DomainSearch::ExtensionChoices(const ExtensionTable &table) {
 }
 
 void DomainSearch::FillExtensionChoices() {
-    m_state.extensionChoices = ExtensionChoices(m_services.table);
-    m_state.extensionIndex = ExtensionChoosers::Combo1Selected;
-    m_state.extensionText = m_state.extensionChoices.at(ExtensionChoosers::Combo1Selected);
+    m_state.setExtensionChoices(ExtensionChoices(m_services.table), ExtensionChoosers::Combo1Selected);
     emit StateChanged();
 }

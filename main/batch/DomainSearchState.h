@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // What the Domain Search tab shows, as the batch search sees it. The tab copies its
 // widgets into this before each handler and shows it again after every change.
 struct DomainSearchState {
@@ -37,6 +39,34 @@ struct DomainSearchState {
     bool sortAscendingChecked = true;
     bool sortDescendingChecked = false;
 
-    // Whether the Domain Search tab is the one shown.
-    bool tabShown = true;
+    // The parts the user edits too are shown only when the search itself changed
+    // them: each is bumped by the setter below that the search uses. What the tab
+    // copies from its widgets, and what a caller fills in as typed input, is written
+    // to the fields directly and bumps nothing. The search never changes Check1 itself;
+    // its serial lets the tab's first show set the box like the others.
+    struct Serials {
+        quint64 nameText = 0, addHistory = 0, extensionChoices = 0, extensionIndex = 0, noAppendWhenTyped = 0,
+                hideSelection = 0;
+    } serials;
+
+    void setNameText(QString text) {
+        nameText = std::move(text);
+        ++serials.nameText;
+    }
+    void setAddHistory(QStringList history) {
+        addHistory = std::move(history);
+        ++serials.addHistory;
+    }
+    // New choices with the one at `index` chosen.
+    void setExtensionChoices(QStringList choices, int index) {
+        extensionChoices = std::move(choices);
+        extensionIndex = index;
+        extensionText = extensionChoices.value(index);
+        ++serials.extensionChoices;
+        ++serials.extensionIndex;
+    }
+    void setHideSelection(bool hide) {
+        hideSelection = hide;
+        ++serials.hideSelection;
+    }
 };

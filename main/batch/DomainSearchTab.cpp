@@ -52,6 +52,14 @@ void setItems(QComboBox *box, const QStringList &items) {
         box->setEditText(typed);
 }
 
+// Serials that differ from every one given, so that the first update shows each part.
+DomainSearchState::Serials unshown(DomainSearchState::Serials serials) {
+    for (quint64 *serial : {&serials.nameText, &serials.addHistory, &serials.extensionChoices,
+                            &serials.extensionIndex, &serials.noAppendWhenTyped, &serials.hideSelection})
+        --*serial;
+    return serials;
+}
+
 // The list's columns as the view shows them: the "Add Index" column only orders the
 // rows and is neither shown nor read out to a screen reader.
 class ShownColumns final : public QIdentityProxyModel {
@@ -85,7 +93,8 @@ private:
 
 DomainSearchTab::DomainSearchTab(const DomainSearchWidgets &widgets, DomainSearch &search,
                                  std::function<void(QPushButton *)> setCancelButton, QObject *parent)
-    : QObject(parent), m_w(widgets), m_search(search), m_setCancelButton(std::move(setCancelButton)) {
+    : QObject(parent), m_w(widgets), m_search(search), m_setCancelButton(std::move(setCancelButton)),
+      m_applied(unshown(search.State().serials)) {
     QTreeView *list = m_w.ListView1;
     auto *shown = new ShownColumns(list);
     shown->setSourceModel(&m_search.Model());
@@ -116,8 +125,9 @@ DomainSearchTab::DomainSearchTab(const DomainSearchWidgets &widgets, DomainSearc
         if (action)
             action->setCheckable(true);
 
+    m_w.Image1->setPixmap(QPixmap(FramePath(m_animation.Frame())));
     connectWidgets();
-    Update();
+    updateWidgets();
 }
 
 DomainSearchTab::~DomainSearchTab() {
@@ -139,14 +149,14 @@ void DomainSearchTab::setColumnWidths() {
 }
 
 template <class Handler> void DomainSearchTab::run(Handler handler) {
-    Pull();
+    copyWidgetsToState();
     handler();
-    Update();
+    updateWidgets();
 }
 
 void DomainSearchTab::connectWidgets() {
     DomainSearch &search = m_search;
-    connect(&search, &DomainSearch::StateChanged, this, &DomainSearchTab::Update);
+    connect(&search, &DomainSearch::StateChanged, this, &DomainSearchTab::updateWidgets);
     connect(&search, &DomainSearch::FocusNameBox, this,
             [this] { m_w.Text1->setFocus(Qt::OtherFocusReason); });
     connect(&search, &DomainSearch::StartLabelEdit, this, [this](qint32 row) {
@@ -263,10 +273,8 @@ bool DomainSearchTab::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void DomainSearchTab::TabShown(bool shown) {
-    Pull();
-    m_search.State().tabShown = shown;
-    m_applied.tabShown = shown;
-    Update();
+    m_shown = shown;
+    updateWidgets();
 }
 
 void DomainSearchTab::Command1_Click() {
@@ -287,7 +295,7 @@ void DomainSearchTab::followJudgedRow(qint32 position) {
         m_w.ListView1->scrollTo(index);
 }
 
-void DomainSearchTab::Pull() {
+void DomainSearchTab::copyWidgetsToState() {
     DomainSearchState &state = m_search.State();
     state.nameText = m_w.Text1->currentText();
     state.addHistory = itemsOf(m_w.Text1);
@@ -298,11 +306,6 @@ void DomainSearchTab::Pull() {
     state.command2Caption = m_w.Command2->text();
     const QModelIndexList selected = m_w.ListView1->selectionModel()->selectedRows();
     state.selectedRow = selected.isEmpty() ? -1 : selected.first().row();
-
-    m_applied.nameText = state.nameText;
-    m_applied.addHistory = state.addHistory;
-    m_applied.extensionIndex = state.extensionIndex;
-    m_applied.noAppendWhenTyped = state.noAppendWhenTyped;
 }
 
 void DomainSearchTab::applyHideSelection(bool hide) {
@@ -319,33 +322,27 @@ void DomainSearchTab::applyHideSelection(bool hide) {
     list->setPalette(palette);
 }
 
-void DomainSearchTab::Update() {
+void DomainSearchTab::updateWidgets() {
     const DomainSearchState &state = m_search.State();
-    const bool all = m_firstUpdate;
-    m_firstUpdate = false;
+    const DomainSearchState::Serials &changed = state.serials;
 
     // Shown only when the search changed them.
-    if (all || state.addHistory != m_applied.addHistory) {
+    if (changed.addHistory != m_applied.addHistory)
         setItems(m_w.Text1, state.addHistory);
-        m_applied.addHistory = state.addHistory;
-    }
-    if (all || state.nameText != m_applied.nameText) {
+    if (changed.nameText != m_applied.nameText)
         m_w.Text1->setEditText(state.nameText);
-        m_applied.nameText = state.nameText;
-    }
-    if (all || state.extensionChoices != m_applied.extensionChoices) {
+    // New choices lose the chosen one, so it is chosen again.
+    if (changed.extensionChoices != m_applied.extensionChoices)
         setItems(m_w.Combo1, state.extensionChoices);
-        m_applied.extensionChoices = state.extensionChoices;
-        m_applied.extensionIndex = -2; // choose again below
-    }
-    if (all || state.extensionIndex != m_applied.extensionIndex) {
+    if (changed.extensionIndex != m_applied.extensionIndex ||
+        changed.extensionChoices != m_applied.extensionChoices)
         m_w.Combo1->setCurrentIndex(state.extensionIndex);
-        m_applied.extensionIndex = state.extensionIndex;
-    }
-    if (all || state.noAppendWhenTyped != m_applied.noAppendWhenTyped) {
+    if (changed.noAppendWhenTyped != m_applied.noAppendWhenTyped)
         m_w.Check1->setChecked(state.noAppendWhenTyped);
-        m_applied.noAppendWhenTyped = state.noAppendWhenTyped;
-    }
+    if (changed.hideSelection != m_applied.hideSelection)
+        applyHideSelection(state.hideSelection);
+    m_applied = changed;
+
     // From the search's phase: the caption, the cancel role (while this tab is
     // shown), the picture and the count.
     const BatchSearch &engine = m_search.Engine();
@@ -354,8 +351,8 @@ void DomainSearchTab::Update() {
         m_userScrolled = false;
     m_runShown = running;
     m_w.Command1->setText(running ? QStringLiteral("&Stop") : QStringLiteral("&Search"));
-    const bool cancel = running && state.tabShown;
-    if (all || cancel != m_cancelShown) {
+    const bool cancel = running && m_shown;
+    if (cancel != m_cancelShown) {
         if (m_setCancelButton && (cancel || m_cancelShown))
             m_setCancelButton(cancel ? m_w.Command1 : nullptr);
         m_cancelShown = cancel;
@@ -365,12 +362,6 @@ void DomainSearchTab::Update() {
         m_w.lblProgress->setText(
             running ? QStringLiteral("%1 of %2").arg(engine.RowsJudged()).arg(engine.RowsToJudge())
                     : QString());
-    if (all || state.hideSelection != m_applied.hideSelection) {
-        applyHideSelection(state.hideSelection);
-        m_applied.hideSelection = state.hideSelection;
-    }
-    if (all)
-        m_w.Image1->setPixmap(QPixmap(FramePath(m_animation.Frame())));
 
     // Owned by the search alone.
     m_w.Command2->setText(state.command2Caption);

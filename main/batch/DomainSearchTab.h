@@ -43,10 +43,11 @@ struct DomainSearchWidgets {
 
 // Binds the Domain Search tab's widgets to the batch search: copies what the user
 // typed and chose into the state before each handler, and shows the state after each
-// change. Text1/Combo1/Check1 are shown only when the search changes them, so the
-// user's typing is left alone. Command1's caption and cancel role, the picture's
-// movement and the "n of N" count follow the search's phase; the list keeps the row
-// judged last in view unless the user scrolled it during the run.
+// change. Text1/Combo1/Check1 and the selection's look are shown only when the search
+// changes them, as the state's serials tell, so the user's typing is left alone.
+// Command1's caption and cancel role, the picture's movement and the "n of N" count
+// follow the search's phase; the list keeps the row judged last in view unless the
+// user scrolled it during the run.
 class DomainSearchTab final : public QObject {
     Q_OBJECT
 public:
@@ -62,9 +63,13 @@ public:
     // "&Search" starts a run, "&Stop" stops it.
     void Command1_Click();
 
-    // Widgets -> state, and state -> widgets.
-    void Pull();
-    void Update();
+    // Widgets -> state: what the user typed and chose, before each handler.
+    void copyWidgetsToState();
+    // State -> widgets, after each change.
+    void updateWidgets();
+    // The same two, by the names the window's File menu calls.
+    void Pull() { copyWidgetsToState(); }
+    void Update() { updateWidgets(); }
 
     // The resource holding an animation frame.
     static QString FramePath(int frame);
@@ -85,9 +90,9 @@ private:
     DomainSearchWidgets m_w;
     DomainSearch &m_search;
     std::function<void(QPushButton *)> m_setCancelButton;
-    DomainSearchState m_applied; // what the widgets showed when last read or written
-    bool m_firstUpdate = true;
-    bool m_runShown = false; // the phase the widgets show: a run goes on
+    DomainSearchState::Serials m_applied; // the search's changes the widgets show
+    bool m_shown = true;                  // the Domain Search tab is the one shown
+    bool m_runShown = false;              // the phase the widgets show: a run goes on
     bool m_cancelShown = false;
     bool m_userScrolled = false; // the user moved the list during this run
     bool m_following = false;    // the list scrolls to a judged row

@@ -13,6 +13,7 @@
 #include "main/status/StatusLog.h"
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -102,14 +103,16 @@ void SearchList::Command3_Click() {
                 m_search.Model().AddRows(rows, false);
 
                 // The add history keeps each text once, most recent first, at most 20.
-                const qint16 found = In_Combo(state.addHistory, typed, false);
+                QStringList history = state.addHistory;
+                const qint16 found = In_Combo(history, typed, false);
                 if (found >= 0)
-                    state.addHistory.removeAt(found);
-                state.addHistory.insert(0, typed);
-                if (state.addHistory.size() > kHistorySize)
-                    state.addHistory.removeAt(kHistorySize);
+                    history.removeAt(found);
+                history.insert(0, typed);
+                if (history.size() > kHistorySize)
+                    history.removeAt(kHistorySize);
+                state.setAddHistory(std::move(history));
 
-                state.nameText.clear();
+                state.setNameText(QString());
                 emit m_search.FocusNameBox();
             });
 }

@@ -28,6 +28,20 @@ const QByteArray kTable = "#9\r\n"
                           "org\twhois.pir.org\tNOT FOUND\thttps://reg.test/org?d=%{DOMAIN}\r\n"
                           "pt\twhois.dns.pt\t!Status: active\thttps://reg.test/pt?d=%{DOMAIN}\r\n";
 
+QStringList itemsOf(const QComboBox *box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items.append(box->itemText(i));
+    return items;
+}
+
+// Whether the list paints its selection as the rest of the list while it lacks the focus.
+bool selectionHidden(const QTreeView *list) {
+    const QPalette palette = list->palette();
+    return palette.color(QPalette::Inactive, QPalette::Highlight) ==
+           palette.color(QPalette::Inactive, QPalette::Base);
+}
+
 // The Domain Search page on a plain window, bound to a search.
 struct Tab {
     Tab() : kit(kTable) {
@@ -126,6 +140,8 @@ private slots:
     void onlyHostNamesAreOpened();
     void captionFollowsThePhase();
     void listReadsShownColumnsOnly();
+    void searchChangesLeaveTheBoxesAlone_data();
+    void searchChangesLeaveTheBoxesAlone();
 };
 
 void TestDomainSearchTab::addTable_data() {
@@ -649,6 +665,79 @@ void TestDomainSearchTab::listReadsShownColumnsOnly() {
     QTRY_COMPARE(list->tableInterface()->rowCount(), 2);
     for (QWidget *input : std::initializer_list<QWidget *>{t.Text1, t.Combo1, t.ListView1})
         QVERIFY(!input->accessibleName().isEmpty());
+}
+
+// What the search changes on its own, while the user has typed into the boxes and not
+// yet pressed anything.
+enum class SearchChange { SortByHeader, RowsImported, RunJudgesARow, ChoicesRefilled };
+
+void TestDomainSearchTab::searchChangesLeaveTheBoxesAlone_data() {
+    QTest::addColumn<SearchChange>("change");
+    QTest::addColumn<int>("choiceAfter");
+    QTest::addColumn<QStringList>("added");
+    // The user's choice (".net") stays; only a refill of the choices chooses again.
+    QTest::newRow("list sorted by its header") << SearchChange::SortByHeader << 4 << QStringList{"shop.net"};
+    QTest::newRow("rows imported") << SearchChange::RowsImported << 4 << QStringList{"shop.net"};
+    QTest::newRow("run judges a row") << SearchChange::RunJudgesARow << 4 << QStringList{"shop.net"};
+    QTest::newRow("choices refilled from a reloaded table")
+        << SearchChange::ChoicesRefilled << 1 << QStringList{"shop.com", "shop.net"};
+}
+
+// The boxes show what the user typed and chose until the search itself changes them:
+// another change the search makes leaves them as they are, a refill of the choices
+// chooses ".com and .net" again, and Add clears the name and puts it first in the
+// history.
+void TestDomainSearchTab::searchChangesLeaveTheBoxesAlone() {
+    QFETCH(SearchChange, change);
+    QFETCH(int, choiceAfter);
+    QFETCH(QStringList, added);
+    Tab t;
+    t.kit.search.State().setAddHistory({QStringLiteral("earlier")});
+    t.kit.search.NotifyChanged();
+    QCOMPARE(t.Text1->itemText(0), "earlier");
+
+    t.Text1->setEditText(QStringLiteral("shop"));
+    t.Combo1->setCurrentIndex(4);
+    t.Check1->setChecked(false);
+    switch (change) {
+    case SearchChange::SortByHeader:
+        t.import("b.de\r\n\r\n\r\na.de");
+        t.clickHeader(0);
+        QCOMPARE(t.kit.Names(), (QStringList{"a.de", "b.de"}));
+        break;
+    case SearchChange::RowsImported:
+        t.import("b.de");
+        QCOMPARE(t.kit.Names(), QStringList{"b.de"});
+        break;
+    case SearchChange::RunJudgesARow:
+        // A row without "." is judged at once; the run's end shows the selection again.
+        t.import("localhost");
+        QVERIFY(selectionHidden(t.ListView1));
+        t.kit.search.Engine().StartSearch();
+        QCOMPARE(t.kit.Results(), QStringList{"Invalid"});
+        QVERIFY(!selectionHidden(t.ListView1));
+        break;
+    case SearchChange::ChoicesRefilled:
+        QVERIFY(
+            t.kit.table.LoadText(kTable + "se\twhois.iis.se\tnot found\thttps://reg.test/se?d=%{DOMAIN}\r\n")
+                .fileRead);
+        t.kit.search.FillExtensionChoices();
+        QCOMPARE(itemsOf(t.Combo1), DomainSearch::ExtensionChoices(t.kit.table));
+        QVERIFY(itemsOf(t.Combo1).contains(".se"));
+        break;
+    }
+    QCOMPARE(t.Text1->currentText(), "shop");
+    QCOMPARE(t.Text1->itemText(0), "earlier");
+    QCOMPARE(t.Combo1->currentIndex(), choiceAfter);
+    QVERIFY(!t.Check1->isChecked());
+
+    const qint32 before = t.kit.search.Model().Count();
+    QTest::mouseClick(t.Command3, Qt::LeftButton);
+    QCOMPARE(t.kit.Names().mid(before), added);
+    QCOMPARE(t.Text1->currentText(), QString());
+    QCOMPARE(itemsOf(t.Text1), (QStringList{"shop", "earlier"}));
+    QCOMPARE(t.Combo1->currentIndex(), choiceAfter);
+    QVERIFY(!t.Check1->isChecked());
 }
 
 QTEST_MAIN(TestDomainSearchTab)
