@@ -133,7 +133,7 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
     search.List().ImportRows(loadedRows);
     for (const QString &name : options.positionals) {
         search.State().nameText = name;
-        search.List().Command3_Click();
+        search.List().AddTypedName();
     }
 
     // Each row is printed as soon as it and every row before it have their result,

@@ -12,7 +12,7 @@ DomainSearch::DomainSearch(DomainSearchServices services, QObject *parent)
       // The list and the engine each do the other's button when asked; neither knows
       // the other.
       m_list(std::make_unique<SearchList>(*this, [this] { m_engine->StartOrStop(); })),
-      m_engine(std::make_unique<BatchSearch>(*this, [this] { m_list->Command3_Click(); })),
+      m_engine(std::make_unique<BatchSearch>(*this, [this] { m_list->AddTypedName(); })),
       m_site(std::make_unique<RegisterSite>(*this)) {
     // A result written into the selected row (a run judging it, a rename clearing it)
     // changes what its buttons do.

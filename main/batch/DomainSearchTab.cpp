@@ -84,7 +84,7 @@ public:
             return;
         const QString text = line->text();
         DomainSearchTab *tab = m_tab;
-        tab->run([&] { tab->m_search.List().ListView1_AfterLabelEdit(index.row(), text); });
+        tab->ListView1_AfterLabelEdit(index.row(), text);
     }
 
 private:
@@ -173,36 +173,102 @@ void DomainSearchTab::connectWidgets() {
     // Scrolling by the scroll bar's own controls or the wheel is the user's.
     connect(m_w.ListView1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this] { m_userScrolled = m_runShown; });
-    connect(m_w.Command2, &QPushButton::clicked, this,
-            [this] { run([this] { m_search.Site().Command2_Click(); }); });
-    connect(m_w.Command3, &QPushButton::clicked, this,
-            [this] { run([this] { m_search.List().Command3_Click(); }); });
-    connect(m_w.Command4, &QPushButton::clicked, this,
-            [this] { run([this] { m_search.Site().Command4_Click(); }); });
+    connect(m_w.Command2, &QPushButton::clicked, this, &DomainSearchTab::Command2_Click);
+    connect(m_w.Command3, &QPushButton::clicked, this, &DomainSearchTab::Command3_Click);
+    connect(m_w.Command4, &QPushButton::clicked, this, &DomainSearchTab::Command4_Click);
 
     QTreeView *list = m_w.ListView1;
-    connect(list->header(), &QHeaderView::sectionClicked, this, [this](int section) {
-        run([this, section] { m_search.List().ListView1_ColumnClick(section + 1); });
-    });
-    connect(list, &QAbstractItemView::doubleClicked, this,
-            [this] { run([this] { m_search.List().ListView1_DblClick(); }); });
+    connect(list->header(), &QHeaderView::sectionClicked, this,
+            [this](int section) { ListView1_ColumnClick(section + 1); });
+    connect(list, &QAbstractItemView::doubleClicked, this, &DomainSearchTab::ListView1_DblClick);
     list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
 
-    const auto onTriggered = [this](QAction *action, void (SearchList::*handler)()) {
+    const auto onTriggered = [this](QAction *action, void (DomainSearchTab::*handler)()) {
         if (action)
-            connect(action, &QAction::triggered, this,
-                    [this, handler] { run([this, handler] { (m_search.List().*handler)(); }); });
+            connect(action, &QAction::triggered, this, handler);
     };
-    onTriggered(m_w.mnuEditEdit, &SearchList::mnuEditEdit_Click);
-    onTriggered(m_w.mnuEditDelete, &SearchList::mnuEditDelete_Click);
-    onTriggered(m_w.mnuEditSortByName, &SearchList::mnuEditSortByName_Click);
-    onTriggered(m_w.mnuEditSortByAdd, &SearchList::mnuEditSortByAdd_Click);
-    onTriggered(m_w.mnuEditSortAscending, &SearchList::mnuEditSortAscending_Click);
-    onTriggered(m_w.mnuEditSortDescending, &SearchList::mnuEditSortDescending_Click);
+    onTriggered(m_w.mnuEditEdit, &DomainSearchTab::mnuEditEdit_Click);
+    onTriggered(m_w.mnuEditDelete, &DomainSearchTab::mnuEditDelete_Click);
+    onTriggered(m_w.mnuEditSortByName, &DomainSearchTab::mnuEditSortByName_Click);
+    onTriggered(m_w.mnuEditSortByAdd, &DomainSearchTab::mnuEditSortByAdd_Click);
+    onTriggered(m_w.mnuEditSortAscending, &DomainSearchTab::mnuEditSortAscending_Click);
+    onTriggered(m_w.mnuEditSortDescending, &DomainSearchTab::mnuEditSortDescending_Click);
     if (m_w.mnuEdit)
-        connect(m_w.mnuEdit, &QMenu::aboutToShow, this,
-                [this] { run([this] { m_search.List().mnuEdit_Click(); }); });
+        connect(m_w.mnuEdit, &QMenu::aboutToShow, this, &DomainSearchTab::mnuEdit_Click);
+}
+
+// The handlers: each reads what the user typed and chose, runs the search's rule and
+// shows what changed.
+void DomainSearchTab::Command2_Click() {
+    run([this] { m_search.Site().RegisterOrLookUpSelectedRow(); });
+}
+
+void DomainSearchTab::Command3_Click() {
+    run([this] { m_search.List().AddTypedName(); });
+}
+
+void DomainSearchTab::Command4_Click() {
+    run([this] { m_search.Site().OpenSelectedRowSite(); });
+}
+
+void DomainSearchTab::ListView1_DblClick() {
+    run([this] { m_search.List().ActOnSelectedRow(); });
+}
+
+void DomainSearchTab::ListView1_ColumnClick(int column) {
+    run([this, column] { m_search.List().SortByColumn(column); });
+}
+
+void DomainSearchTab::ListView1_AfterLabelEdit(qint32 position, const QString &newText) {
+    run([&] { m_search.List().RenameRow(position, newText); });
+}
+
+void DomainSearchTab::ListView1_MouseUp(Qt::MouseButton button) {
+    run([this, button] { m_search.List().ShowMenuOrArmRename(button); });
+    // A left button going up ends a click, which moves the buttons to the row it selected.
+    if (button == Qt::LeftButton)
+        ListView1_Click();
+}
+
+void DomainSearchTab::ListView1_Click() {
+    run([this] { m_search.List().ShowActionsForSelectedRow(); });
+}
+
+void DomainSearchTab::ListView1_LostFocus() {
+    run([this] { m_search.List().RememberSelectedName(); });
+}
+
+void DomainSearchTab::ListView1_KeyDown(int key, Qt::KeyboardModifiers shift) {
+    run([this, key, shift] { m_search.List().ActOnListKey(key, shift); });
+}
+
+void DomainSearchTab::mnuEdit_Click() {
+    run([this] { m_search.List().EnableEditEntries(); });
+}
+
+void DomainSearchTab::mnuEditEdit_Click() {
+    run([this] { m_search.List().StartRenamingSelectedRow(); });
+}
+
+void DomainSearchTab::mnuEditDelete_Click() {
+    run([this] { m_search.List().DeleteSelectedRow(); });
+}
+
+void DomainSearchTab::mnuEditSortByName_Click() {
+    run([this] { m_search.List().SortByName(); });
+}
+
+void DomainSearchTab::mnuEditSortByAdd_Click() {
+    run([this] { m_search.List().SortByAddOrder(); });
+}
+
+void DomainSearchTab::mnuEditSortAscending_Click() {
+    run([this] { m_search.List().SortAscending(); });
+}
+
+void DomainSearchTab::mnuEditSortDescending_Click() {
+    run([this] { m_search.List().SortDescending(); });
 }
 
 QMenu *DomainSearchTab::popupMenu() {
@@ -218,8 +284,7 @@ QMenu *DomainSearchTab::popupMenu() {
                                 m_w.mnuEditSortDescending})
             if (action)
                 m_ownPopup->addAction(action);
-        connect(m_ownPopup, &QMenu::aboutToShow, this,
-                [this] { run([this] { m_search.List().mnuEdit_Click(); }); });
+        connect(m_ownPopup, &QMenu::aboutToShow, this, &DomainSearchTab::mnuEdit_Click);
     }
     return m_ownPopup;
 }
@@ -233,11 +298,7 @@ bool DomainSearchTab::eventFilter(QObject *watched, QEvent *event) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const Qt::MouseButton button = mouse->button();
         m_popupAt = mouse->globalPosition().toPoint();
-        run([this, button] {
-            m_search.List().ListView1_MouseUp(button);
-            if (button == Qt::LeftButton)
-                m_search.List().ListView1_Click();
-        });
+        ListView1_MouseUp(button);
         return false;
     }
     if (watched != list)
@@ -245,7 +306,7 @@ bool DomainSearchTab::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::FocusOut) {
         // Opening the popup menu leaves the list the focus it had.
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-            run([this] { m_search.List().ListView1_LostFocus(); });
+            ListView1_LostFocus();
         return false;
     }
     if (event->type() == QEvent::KeyPress && !m_forwardingKey) {
@@ -256,16 +317,16 @@ bool DomainSearchTab::eventFilter(QObject *watched, QEvent *event) {
             m_forwardingKey = true;
             QCoreApplication::sendEvent(list, event);
             m_forwardingKey = false;
-            run([this, key] { m_search.List().ListView1_KeyDown(key->key(), key->modifiers()); });
+            ListView1_KeyDown(key->key(), key->modifiers());
             return true;
         }
         if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
             // F2 renames the selected row, as "&Rename Current" does.
-            run([this] { m_search.List().mnuEditEdit_Click(); });
+            mnuEditEdit_Click();
             return true;
         }
         if (key->key() == Qt::Key_Delete) {
-            run([this, key] { m_search.List().ListView1_KeyDown(key->key(), key->modifiers()); });
+            ListView1_KeyDown(key->key(), key->modifiers());
             return true;
         }
     }

@@ -62,14 +62,14 @@ public:
 
     // "&Search" starts a run, "&Stop" stops it.
     void Command1_Click();
+    void Command2_Click(); // Register... or Whois... for the selected row
+    void Command3_Click(); // Add
+    void Command4_Click(); // Launch Site...
 
     // Widgets -> state: what the user typed and chose, before each handler.
     void copyWidgetsToState();
     // State -> widgets, after each change.
     void updateWidgets();
-    // The same two, by the names the window's File menu calls.
-    void Pull() { copyWidgetsToState(); }
-    void Update() { updateWidgets(); }
 
     // The resource holding an animation frame.
     static QString FramePath(int frame);
@@ -79,6 +79,21 @@ protected:
 
 private:
     class RenameDelegate;
+
+    void ListView1_Click();
+    void ListView1_DblClick();
+    void ListView1_ColumnClick(int column); // column position, 1 to 3
+    void ListView1_AfterLabelEdit(qint32 position, const QString &newText);
+    void ListView1_MouseUp(Qt::MouseButton button);
+    void ListView1_LostFocus();
+    void ListView1_KeyDown(int key, Qt::KeyboardModifiers shift);
+    void mnuEdit_Click(); // the Edit menu (or the list's popup) opens
+    void mnuEditEdit_Click();
+    void mnuEditDelete_Click();
+    void mnuEditSortByName_Click();
+    void mnuEditSortByAdd_Click();
+    void mnuEditSortAscending_Click();
+    void mnuEditSortDescending_Click();
 
     void connectWidgets();
     void setColumnWidths();

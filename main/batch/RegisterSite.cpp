@@ -61,7 +61,7 @@ QString RegisterSite::RegistrationAddress(const ExtensionTable &table, const Ser
     return page.replace(QStringLiteral("%{DOMAIN}"), escaped, Qt::CaseSensitive);
 }
 
-void RegisterSite::Command2_Click() {
+void RegisterSite::RegisterOrLookUpSelectedRow() {
     const DomainSearchServices &services = m_search.Services();
     const DomainSearchState &state = m_search.State();
     try {
@@ -92,7 +92,7 @@ void RegisterSite::Command2_Click() {
     }
 }
 
-void RegisterSite::Command4_Click() {
+void RegisterSite::OpenSelectedRowSite() {
     const DomainSearchServices &services = m_search.Services();
     try {
         // Only a row found taken has a site; with no such row selected nothing opens.

@@ -15,8 +15,11 @@ class RegisterSite {
 public:
     explicit RegisterSite(DomainSearch &search);
 
-    void Command2_Click();
-    void Command4_Click();
+    // Command2: opens the registration page of a free selected name, or looks a
+    // taken one up on the Whois Lookup tab.
+    void RegisterOrLookUpSelectedRow();
+    // Command4: opens the web site of the selected taken name.
+    void OpenSelectedRowSite();
 
     // The page where a free name is registered: the partner registrar for com and
     // net, else the registration page of the name's table entry with every

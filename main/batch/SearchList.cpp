@@ -48,7 +48,7 @@ void SearchList::AddNext(SearchRow &row) {
     m_search.Services().log.AddLogEntry(QStringLiteral("Added domain ") + row.text + QLatin1Char('.'));
 }
 
-void SearchList::Command3_Click() {
+void SearchList::AddTypedName() {
     if (m_search.Services().shared.ListBusy)
         return;
     DomainSearchState &state = m_search.State();
@@ -158,11 +158,11 @@ void SearchList::FollowSelectedRow() {
     state.command4Enabled = actions.command4Enabled;
 }
 
-void SearchList::ListView1_Click() {
+void SearchList::ShowActionsForSelectedRow() {
     guarded(QStringLiteral("ListView1_Click()"), QString(), [&] { FollowSelectedRow(); });
 }
 
-void SearchList::ListView1_LostFocus() {
+void SearchList::RememberSelectedName() {
     DomainSearchState &state = m_search.State();
     guarded(QStringLiteral("ListView1_LostFocus()"), QString(), [&] {
         state.listTag = state.selectedRow >= 0 ? m_search.Model().Row(state.selectedRow).text : QString();
@@ -170,7 +170,7 @@ void SearchList::ListView1_LostFocus() {
     });
 }
 
-void SearchList::ListView1_MouseUp(Qt::MouseButton button) {
+void SearchList::ShowMenuOrArmRename(Qt::MouseButton button) {
     DomainSearchState &state = m_search.State();
     guarded(QStringLiteral("ListView1_MouseUp()"), QString(), [&] {
         if (button == Qt::RightButton) {
@@ -194,7 +194,7 @@ void SearchList::ListView1_MouseUp(Qt::MouseButton button) {
     });
 }
 
-bool SearchList::ListView1_AfterLabelEdit(qint32 position, const QString &newText) {
+bool SearchList::RenameRow(qint32 position, const QString &newText) {
     bool accepted = false;
     guarded(QStringLiteral("ListView1_AfterLabelEdit()"), QString(), [&] {
         if (m_search.Services().shared.ListBusy)
@@ -214,7 +214,7 @@ bool SearchList::ListView1_AfterLabelEdit(qint32 position, const QString &newTex
     return accepted;
 }
 
-void SearchList::mnuEdit_Click() {
+void SearchList::EnableEditEntries() {
     DomainSearchState &state = m_search.State();
     const bool usable = state.selectedRow >= 0 && !m_search.Services().shared.ListBusy;
     state.renameEnabled = usable;
@@ -222,7 +222,7 @@ void SearchList::mnuEdit_Click() {
     m_search.NotifyChanged();
 }
 
-void SearchList::mnuEditEdit_Click() {
+void SearchList::StartRenamingSelectedRow() {
     const DomainSearchState &state = m_search.State();
     if (state.selectedRow < 0 || m_search.Services().shared.ListBusy)
         return;
@@ -235,7 +235,7 @@ void SearchList::removeSelected() {
     state.selectedRow = -1;
 }
 
-void SearchList::mnuEditDelete_Click() {
+void SearchList::DeleteSelectedRow() {
     guarded(QStringLiteral("mnuEditDelete_Click()"), QString(), [&] {
         if (m_search.State().selectedRow < 0 || m_search.Services().shared.ListBusy)
             return;
@@ -243,11 +243,11 @@ void SearchList::mnuEditDelete_Click() {
     });
 }
 
-void SearchList::ListView1_KeyDown(int key, Qt::KeyboardModifiers shift) {
+void SearchList::ActOnListKey(int key, Qt::KeyboardModifiers shift) {
     if (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
         return;
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        ListView1_Click();
+        ShowActionsForSelectedRow();
         return;
     }
     if (key != Qt::Key_Delete)
@@ -286,20 +286,20 @@ void SearchList::setSortOrder(int order) {
     m_search.NotifyChanged();
 }
 
-void SearchList::mnuEditSortByName_Click() {
+void SearchList::SortByName() {
     setSortKey(SearchListModel::SortByName);
 }
-void SearchList::mnuEditSortByAdd_Click() {
+void SearchList::SortByAddOrder() {
     setSortKey(SearchListModel::SortByAddIndex);
 }
-void SearchList::mnuEditSortAscending_Click() {
+void SearchList::SortAscending() {
     setSortOrder(SearchListModel::Ascending);
 }
-void SearchList::mnuEditSortDescending_Click() {
+void SearchList::SortDescending() {
     setSortOrder(SearchListModel::Descending);
 }
 
-void SearchList::ListView1_ColumnClick(int column) {
+void SearchList::SortByColumn(int column) {
     if (m_search.Services().shared.ListBusy || column < 1 || column > SearchListModel::ColumnCount)
         return;
     // The menu's check marks stay as they are, even when they now disagree.
@@ -312,7 +312,7 @@ void SearchList::ListView1_ColumnClick(int column) {
     m_search.NotifyChanged();
 }
 
-void SearchList::ListView1_DblClick() {
+void SearchList::ActOnSelectedRow() {
     SharedState &shared = m_search.Services().shared;
     const DomainSearchState &state = m_search.State();
     if (shared.ListBusy || state.selectedRow < 0 || !state.command2Enabled)
@@ -320,8 +320,8 @@ void SearchList::ListView1_DblClick() {
     // The list's Tag is taken here, as the focus has not moved off the list.
     shared.ListBusy = true;
     guarded(QStringLiteral("ListView1_DblClick()"), QString(), [&] {
-        ListView1_LostFocus();
-        m_search.Site().Command2_Click();
+        RememberSelectedName();
+        m_search.Site().RegisterOrLookUpSelectedRow();
     });
     shared.ListBusy = false;
     m_search.NotifyChanged();

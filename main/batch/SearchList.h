@@ -31,24 +31,35 @@ public:
     // starts the search instead.
     SearchList(DomainSearch &search, std::function<void()> searchRequested);
 
-    void Command3_Click();                                        // "&Add"
-    void ListView1_Click();                                       // buttons for the selected row
-    void ListView1_DblClick();                                    // Command2 for the selected row
-    void ListView1_LostFocus();                                   // remembers the selected name
-    void ListView1_MouseUp(Qt::MouseButton button);               // popup or click-to-rename
-    void ListView1_KeyDown(int key, Qt::KeyboardModifiers shift); // Qt::Key codes
-    void ListView1_ColumnClick(int column);                       // column position, 1 to 3
+    // "&Add": adds the typed name over the chosen extensions (with an empty box,
+    // starts the search instead).
+    void AddTypedName();
+    // Sets Register and Launch Site for the selected row.
+    void ShowActionsForSelectedRow();
+    // What Command2 does, for the selected row (a double click on it).
+    void ActOnSelectedRow();
+    // Remembers the selected name as the list's Tag when the list loses the focus.
+    void RememberSelectedName();
+    // After a mouse button went up over the list: the Edit menu pops up for the right
+    // button; a second left click on the selected row starts renaming it.
+    void ShowMenuOrArmRename(Qt::MouseButton button);
+    // A key pressed on the list (Qt::Key codes): Delete removes the row, the arrows
+    // move the buttons to the newly selected row.
+    void ActOnListKey(int key, Qt::KeyboardModifiers shift);
+    // A column header clicked (its position, 1 to 3): sorts by it, or turns the order.
+    void SortByColumn(int column);
     // An in-place edit of the row at position ended with newText; false when the
     // rename is refused (the old name stays).
-    bool ListView1_AfterLabelEdit(qint32 position, const QString &newText);
+    bool RenameRow(qint32 position, const QString &newText);
 
-    void mnuEdit_Click(); // the Edit menu opens
-    void mnuEditEdit_Click();
-    void mnuEditDelete_Click();
-    void mnuEditSortByName_Click();
-    void mnuEditSortByAdd_Click();
-    void mnuEditSortAscending_Click();
-    void mnuEditSortDescending_Click();
+    // The Edit menu opens: its entries are enabled for the selected row.
+    void EnableEditEntries();
+    void StartRenamingSelectedRow();
+    void DeleteSelectedRow();
+    void SortByName();
+    void SortByAddOrder();
+    void SortAscending();
+    void SortDescending();
 
     // Rows read from a search file: no add index, no tag, no log line. They take
     // their place in the sort order, or go to the end while a run is in progress.

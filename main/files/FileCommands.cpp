@@ -209,7 +209,7 @@ bool FileCommands::emptyListAfterAsking(const QString &question) {
     DomainSearch &search = m_sources.search;
     search.Model().Clear();
     search.State().selectedRow = -1;
-    search.List().ListView1_Click();
+    search.List().ShowActionsForSelectedRow();
     search.State().command4Enabled = false;
     search.State().command2Enabled = false;
     search.NotifyChanged();

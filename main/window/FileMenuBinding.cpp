@@ -48,9 +48,9 @@ void frmNewWhois::BindFileMenu() {
 void frmNewWhois::RunFileCommand(void (FileCommands::*command)()) {
     // The list's selection and the tab's boxes are read before a command and shown
     // again after it, as for the tab's own buttons.
-    m_searchPage->Binding().Pull();
+    m_searchPage->Binding().copyWidgetsToState();
     (m_files.get()->*command)();
-    m_searchPage->Binding().Update();
+    m_searchPage->Binding().updateWidgets();
 }
 
 void frmNewWhois::mnuFileNew_Click() {

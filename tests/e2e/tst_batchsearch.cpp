@@ -305,7 +305,7 @@ void TestBatchSearch::renameThenSearchAgain() {
 
     servers.registry.SetAnswer("renamed.com",
                                answer(FakeWhoisServer::ReadFixture("batch/verisign-com-available.txt")));
-    QVERIFY(kit.search.List().ListView1_AfterLabelEdit(2, QStringLiteral("Renamed.COM")));
+    QVERIFY(kit.search.List().RenameRow(2, QStringLiteral("Renamed.COM")));
     // The old result judged the old name: the row has none until it is searched again.
     QCOMPARE(kit.Results().at(2), "");
     QVERIFY(runSearch(kit));

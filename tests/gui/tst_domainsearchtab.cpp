@@ -479,7 +479,7 @@ void TestDomainSearchTab::listBusyRefusesEdits() {
     QCOMPARE(t.kit.Names(), (QStringList{"b.com", "a.com"}));
     QCOMPARE(t.Text1->currentText(), "new"); // Add refused as a whole
     QVERIFY(t.sortByAdd->isChecked() && t.sortAscending->isChecked());
-    QVERIFY(!t.kit.search.List().ListView1_AfterLabelEdit(0, QStringLiteral("c.com")));
+    QVERIFY(!t.kit.search.List().RenameRow(0, QStringLiteral("c.com")));
     QCOMPARE(t.kit.search.Model().Row(0).text, "b.com");
     // No rename gesture, no double-click action.
     t.click(0);
@@ -562,7 +562,7 @@ void TestDomainSearchTab::command2FailuresGoToTheErrorHandler() {
     QCOMPARE(t.Command2->text(), "Wh&ois...");
     QTest::keyClick(t.ListView1, Qt::Key_Delete);
     QVERIFY(!t.Command2->isEnabled());
-    t.kit.search.Site().Command2_Click();
+    t.kit.search.Site().RegisterOrLookUpSelectedRow();
     QCOMPARE(t.kit.errors.calls.size(), 2);
     QCOMPARE(t.kit.errors.calls.at(1).procName, "Command2_Click()");
     QCOMPARE(t.kit.errors.calls.at(1).error.number, 5);

@@ -71,7 +71,7 @@ struct BatchKit {
         search.State().nameText = typed;
         search.State().extensionIndex = choice;
         search.State().extensionText = search.State().extensionChoices.value(choice);
-        search.List().Command3_Click();
+        search.List().AddTypedName();
     }
 
     QStringList Names() {

@@ -7,6 +7,8 @@
 - The search list and the batch search engine do not include each other.
 - Every `*_Click`, `*_Change` and `*_Timer` handler named in the code has a line in
   `docs/controls.md`.
+- Only windows, pages and their bindings declare `*_Click` handlers; an engine's methods
+  are named after what they do, and the handlers call them.
 
 Usage: check_layering.py [ROOT]   (default: the checkout this file is in)
 Prints each offending line as FILE:LINE: reason and exits 1 when there is one.
@@ -66,9 +68,37 @@ def handler_faults(root):
             yield f"{where}: handler {name} has no line in docs/controls.md"
 
 
+CLICK_DECLARATION = re.compile(r"^\s*(?:void|bool)\s+([A-Za-z][A-Za-z0-9]*_Click)\s*\(")
+
+
+def is_window_side(rel):
+    """Windows (frm*), pages and bindings (*Page, *Tab, *Binding), the main window's
+    folder and the standalone finder's shell."""
+    name = rel.rsplit("/", 1)[-1]
+    stem = name.rsplit(".", 1)[0]
+    return (
+        rel.startswith("main/window/")
+        or rel.startswith("finder/standalone/")
+        or stem.startswith("frm")
+        or stem.endswith(("Page", "Tab", "Binding"))
+    )
+
+
+def engine_click_faults(root):
+    for path in sources(root):
+        rel = path.relative_to(root).as_posix()
+        if not rel.endswith(".h") or is_window_side(rel):
+            continue
+        for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            match = CLICK_DECLARATION.match(line)
+            if match:
+                yield (f"{rel}:{number}: engine declares the handler {match.group(1)}; "
+                       "name the method after what it does and let the window's handler call it")
+
+
 def main(argv):
     root = pathlib.Path(argv[1]) if len(argv) > 1 else pathlib.Path(__file__).resolve().parents[2]
-    faults = list(include_faults(root)) + list(handler_faults(root))
+    faults = list(include_faults(root)) + list(handler_faults(root)) + list(engine_click_faults(root))
     for fault in faults:
         print(fault)
     return 1 if faults else 0

@@ -17,7 +17,9 @@ def tree(files):
 
 CLEAN = {
     "main/window/frmNewWhois.cpp": '#include "main/batch/BatchSearch.h"\nvoid frmNewWhois::mnuFileExit_Click() {}\n',
-    "main/batch/BatchSearch.cpp": '#include "main/common/SharedState.h"\nvoid BatchSearch::Command1_Click() {}\n',
+    "main/batch/BatchSearch.cpp": '#include "main/common/SharedState.h"\nvoid BatchSearch::StartSearch() {}\n',
+    "main/batch/DomainSearchTab.h": "class DomainSearchTab {\n    void Command1_Click();\n};\n",
+    "main/vendor/frmRegistrars.h": "class frmRegistrars {\n    void Command1_Click();\n};\n",
     "main/common/Settings.cpp": '#include "main/common/IniFile.h"\n',
     "docs/controls.md": "| `mnuFileExit_Click` | x |\n| `Command1_Click` | y |\n",
 }
@@ -28,7 +30,11 @@ class CheckLayeringTest(unittest.TestCase):
         files = dict(CLEAN)
         files.update(changes)
         root = tree(files)
-        return list(check_layering.include_faults(root)) + list(check_layering.handler_faults(root))
+        return (
+            list(check_layering.include_faults(root))
+            + list(check_layering.handler_faults(root))
+            + list(check_layering.engine_click_faults(root))
+        )
 
     def test_clean_tree_passes(self):
         self.assertEqual(self.faults({}), [])
@@ -41,6 +47,10 @@ class CheckLayeringTest(unittest.TestCase):
             ({"main/batch/BatchSearch.h": '#include "main/batch/SearchList.h"\n'}, "main/batch/BatchSearch.h:1: main/batch/BatchSearch and main/batch/SearchList"),
             ({"main/lookup/Tab.cpp": "void Tab::Combo2_Change() {}\n"}, "main/lookup/Tab.cpp:1: handler Combo2_Change has no line"),
             ({"main/vendor/Fetch.h": "\n\nvoid tmrDatFiles_Timer();\n"}, "main/vendor/Fetch.h:3: handler tmrDatFiles_Timer has no line"),
+            ({"main/batch/SearchList.h": "class SearchList {\n    void Command1_Click();\n};\n"},
+             "main/batch/SearchList.h:2: engine declares the handler Command1_Click"),
+            ({"main/vendor/UpgradeCheck.h": "  bool Command1_Click(bool checked);\n"},
+             "main/vendor/UpgradeCheck.h:1: engine declares the handler Command1_Click"),
         ]
         for change, expected in cases:
             with self.subTest(expected=expected):

@@ -60,7 +60,7 @@ void TestRowActions::buttonsFollowTheVerdict() {
     kit.search.State().command2Enabled = true;
     kit.search.State().command4Enabled = true;
     kit.search.State().selectedRow = 0;
-    kit.search.List().ListView1_Click();
+    kit.search.List().ShowActionsForSelectedRow();
     const Buttons buttons = buttonsOf(kit.search.State());
     if (!caption.isEmpty())
         QCOMPARE(buttons.caption, caption);
@@ -75,7 +75,7 @@ void TestRowActions::buttonsFollowAResultWrittenLater() {
     kit.Add("example.de");
     kit.Add("other.de");
     kit.search.State().selectedRow = 0;
-    kit.search.List().ListView1_Click();
+    kit.search.List().ShowActionsForSelectedRow();
     QVERIFY(!kit.search.State().command2Enabled);
 
     QSignalSpy changed(&kit.search, &DomainSearch::StateChanged);
@@ -100,10 +100,10 @@ void TestRowActions::renameClearsTheVerdict() {
     kit.search.Model().SetResult(0, RowResult::Free("whois.denic.de", RowResult::Way::Port43));
     kit.search.Model().SetTag(0, QStringLiteral("freeone.de"));
     kit.search.State().selectedRow = 0;
-    kit.search.List().ListView1_Click();
+    kit.search.List().ShowActionsForSelectedRow();
     QVERIFY(kit.search.State().command2Enabled);
 
-    QVERIFY(kit.search.List().ListView1_AfterLabelEdit(0, QStringLiteral("google.de")));
+    QVERIFY(kit.search.List().RenameRow(0, QStringLiteral("google.de")));
     const SearchRow &row = kit.search.Model().Row(0);
     QCOMPARE(row.text, QStringLiteral("google.de"));
     QCOMPARE(row.available, QString());
@@ -117,7 +117,7 @@ void TestRowActions::renameClearsTheVerdict() {
 
     // An "Error" row renamed loses its reason, and its tool tip with it.
     kit.search.Model().SetResult(0, RowResult::Error("no answer"));
-    QVERIFY(kit.search.List().ListView1_AfterLabelEdit(0, QStringLiteral("other.de")));
+    QVERIFY(kit.search.List().RenameRow(0, QStringLiteral("other.de")));
     const QModelIndex cell = kit.search.Model().index(0, SearchListModel::ColumnAvailable);
     QCOMPARE(cell.data(Qt::DisplayRole).toString(), QString());
     QVERIFY(!cell.data(Qt::ToolTipRole).isValid());
@@ -127,7 +127,7 @@ void TestRowActions::renameToTheSameNameKeepsIt() {
     BatchKit kit(kTable);
     kit.Add("taken.de");
     kit.search.Model().SetResult(0, RowResult::Taken("whois.denic.de", RowResult::Way::Port43));
-    QVERIFY(kit.search.List().ListView1_AfterLabelEdit(0, QStringLiteral(" TAKEN.de ")));
+    QVERIFY(kit.search.List().RenameRow(0, QStringLiteral(" TAKEN.de ")));
     QCOMPARE(kit.search.Model().Row(0).available, QStringLiteral("No"));
 }
 
@@ -139,15 +139,15 @@ void TestRowActions::staleCaptionNeverRegistersATakenName() {
     kit.search.Model().SetResult(0, RowResult::Taken("whois.denic.de", RowResult::Way::Port43));
     kit.search.State().selectedRow = 0;
     kit.search.State().command2Caption = QStringLiteral("&Register...");
-    kit.search.Site().Command2_Click();
+    kit.search.Site().RegisterOrLookUpSelectedRow();
     QVERIFY(kit.shell.opened.isEmpty());
     QCOMPARE(kit.lookups.size(), 1);
     QCOMPARE(kit.lookups.first().first, QStringLiteral("google"));
 
     kit.search.Model().SetResult(0, RowResult::Error("no answer"));
     kit.search.State().command2Caption = QStringLiteral("&Register...");
-    kit.search.Site().Command2_Click();
-    kit.search.Site().Command4_Click();
+    kit.search.Site().RegisterOrLookUpSelectedRow();
+    kit.search.Site().OpenSelectedRowSite();
     QVERIFY(kit.shell.opened.isEmpty());
     QCOMPARE(kit.lookups.size(), 1);
     QVERIFY(kit.errors.calls.isEmpty());
