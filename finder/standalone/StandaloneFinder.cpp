@@ -61,6 +61,8 @@ StandaloneFinder::StandaloneFinder(Setup setup)
       mnuHelp(m_window->menuBar()->addMenu(QStringLiteral("&Help"))),
       mnuHelpLicense(item(mnuHelp, "L&icense...", "mnuHelpLicense")), mnuHelpSB2(mnuHelp->addSeparator()),
       mnuHelpAbout(item(mnuHelp, "&About", "mnuHelpAbout")) {
+    // Whatever the desktop cannot open is named in a message.
+    m_setup.shell->TellFailuresWith(m_setup.prompter);
     mnuWhois->setObjectName(QStringLiteral("mnuWhois"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuHelpSB2->setObjectName(QStringLiteral("mnuHelpSB2"));
@@ -91,7 +93,11 @@ QString StandaloneFinder::LicensePath() const {
 }
 
 void StandaloneFinder::StartMainProgram(const QStringList &arguments) {
-    if (!m_setup.shell->StartProgram(MainProgram(), arguments))
+    // The main program that does not start has a message of its own, given once.
+    m_setup.shell->TellFailuresWith(nullptr);
+    const bool started = m_setup.shell->StartProgram(MainProgram(), arguments);
+    m_setup.shell->TellFailuresWith(m_setup.prompter);
+    if (!started)
         m_setup.prompter->Tell(CannotStartMessage(), Prompter::Icon::Critical,
                                QStringLiteral("Addrscope Error"));
 }
@@ -111,7 +117,7 @@ void StandaloneFinder::mnuHelpLicense_Click() {
                                QStringLiteral("Addrscope Error"));
         return;
     }
-    m_setup.shell->OpenDocument(path); // a failure to open it is not reported
+    m_setup.shell->OpenDocument(path, QStringLiteral("the license"));
 }
 
 void StandaloneFinder::mnuHelpAbout_Click() {

@@ -105,11 +105,12 @@ void frmAbout::cmdOK_Click() {
 }
 
 void frmAbout::cmdHomepage_Click() {
-    m_shell.OpenAddress(m_servers.HomePage(false));
+    m_shell.OpenAddress(m_servers.HomePage(false), QStringLiteral("the Tarnlook home page"));
 }
 
 void frmAbout::cmdEmail_Click() {
-    m_shell.OpenAddress(QStringLiteral("mailto:") + m_servers.SupportMailbox());
+    m_shell.OpenAddress(QStringLiteral("mailto:") + m_servers.SupportMailbox(),
+                        QStringLiteral("a message to %1").arg(m_servers.SupportMailbox()));
 }
 
 } // namespace addrscope

@@ -128,13 +128,14 @@ class SpawningShell final : public platform::Shell {
 public:
     using Shell::Shell;
     bool spawnWorks = true;
+    bool launchWorks = true; // false: the desktop has no program for what it is given
     QList<QStringList> spawned;
     QStringList opened;
 
 protected:
     bool Launch(const QUrl &url) override {
         opened.append(url.toString());
-        return true;
+        return launchWorks;
     }
     bool Spawn(const QString &program, const QStringList &arguments) override {
         spawned.append(QStringList{program} + arguments);
@@ -777,6 +778,13 @@ void TestAddrscope::standaloneLicense() {
     QVERIFY(s.prompter.Messages().isEmpty());
     QCOMPARE(s.shell.opened.size(), 1);
     QVERIFY(s.shell.opened.first().endsWith(QStringLiteral("/license.rtf")));
+
+    // A desktop with no program for the file: the failure is named, not swallowed.
+    s.shell.launchWorks = false;
+    s.finder->mnuHelpLicense->trigger();
+    QCOMPARE(s.prompter.Texts(), QStringList{platform::Shell::FailureText(
+                                     QStringLiteral("the license"), platform::Shell::NoHandlerReason(),
+                                     QDir(s.dir.path()).filePath("license.rtf"))});
 }
 
 void TestAddrscope::standaloneAboutBox() {
@@ -813,6 +821,17 @@ void TestAddrscope::standaloneAboutBox() {
     about.cmdEmail->click();
     QCOMPARE(s.shell.opened,
              (QStringList{"http://vendor.example/tarnlook", "mailto:support@vendor.example"}));
+    // Each link the desktop cannot open is named in a message.
+    s.shell.launchWorks = false;
+    about.cmdHomepage->click();
+    about.cmdEmail->click();
+    QCOMPARE(s.prompter.Texts(),
+             (QStringList{platform::Shell::FailureText(QStringLiteral("the Tarnlook home page"),
+                                                       platform::Shell::NoHandlerReason(),
+                                                       QStringLiteral("http://vendor.example/tarnlook")),
+                          platform::Shell::FailureText(QStringLiteral("a message to support@vendor.example"),
+                                                       platform::Shell::NoHandlerReason(),
+                                                       QStringLiteral("mailto:support@vendor.example"))}));
     // The Help menu shows it modally; OK closes it.
     QTimer::singleShot(0, [] {
         auto *shown = qobject_cast<addrscope::frmAbout *>(QApplication::activeModalWidget());
