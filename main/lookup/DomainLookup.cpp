@@ -20,7 +20,6 @@ namespace {
 
 constexpr qsizetype kHistoryKeep = 20; // entries kept before the newest is inserted
 
-
 bool isBlank(const QString &text) {
     for (const QChar c : text)
         if (c != QLatin1Char(' '))
@@ -288,8 +287,11 @@ void DomainLookup::rdapDone(const RdapOutcome &outcome) {
     if (outcome.reach == RdapReply::Reach::Silent)
         log(QStringLiteral("Timed out on the RDAP query: %1").arg(outcome.reason));
     if (m_secondOpinion && outcome.verdict == RdapOutcome::Verdict::NoVerdict) {
-        // Neither way gave a verdict: the WHOIS answer is shown with its notice.
+        // Neither way gave a verdict: the WHOIS answer is shown with its notice, and
+        // the RDAP service keeps its own entry with what it did.
         log(QStringLiteral("RDAP gave no verdict either: %1").arg(outcome.reason));
+        m_answers.append(ServerAnswer{m_route.rdapFallback, outcome.registryJson,
+                                      RdapNoVerdictNotice(m_route.rdapFallback, outcome.reason)});
         beginAnsweredClose(sckIntlWhois, QStringLiteral("Closed the RDAP query."), m_route.registry);
         showNoVerdict(m_unjudgedAnswer, NoVerdictReason(m_unjudgedAnswer));
         finishAnsweredClose();
@@ -603,16 +605,17 @@ void DomainLookup::idleTimeout() {
     if (socket.State() == Winsock::sckClosed)
         return;
     const QString where = m_path == Path::PerExtension ? QStringLiteral("on the international TLD socket")
-                                                        : QStringLiteral("on the TLD socket");
+                                                       : QStringLiteral("on the TLD socket");
     if (m_path == Path::Registry && ReferralPhase) {
-        log(m_watch.TimeoutLogLine(where, socket.RemoteHost(), currentSilenceLimit(), m_options.exchangeLimitMs));
-        registrarFailed(m_registrarConnected
-                            ? QStringLiteral("stayed silent after taking the connection")
-                            : QStringLiteral("could not be reached (%1)")
-                                  .arg(Winsock::DescriptionOf(Winsock::sckTimedout)));
+        log(m_watch.TimeoutLogLine(where, socket.RemoteHost(), currentSilenceLimit(),
+                                   m_options.exchangeLimitMs));
+        registrarFailed(m_registrarConnected ? QStringLiteral("stayed silent after taking the connection")
+                                             : QStringLiteral("could not be reached (%1)")
+                                                   .arg(Winsock::DescriptionOf(Winsock::sckTimedout)));
         return;
     }
-    log(m_watch.TimeoutLogLine(where, socket.RemoteHost(), m_options.idleTimeoutMs, m_options.exchangeLimitMs));
+    log(m_watch.TimeoutLogLine(where, socket.RemoteHost(), m_options.idleTimeoutMs,
+                               m_options.exchangeLimitMs));
     if (m_path == Path::Registry && !m_referralHost.isEmpty()) {
         // The registry named the registrar but keeps the connection open: its answer
         // is taken as it stands.

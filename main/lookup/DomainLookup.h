@@ -157,6 +157,12 @@ public:
             .arg(server, whatItDid);
     }
 
+    // What the RDAP service asked for a second opinion did when it gave no verdict
+    // either; reason is a sentence.
+    static QString RdapNoVerdictNotice(const QString &base, const QString &reason) {
+        return QStringLiteral("The RDAP service %1 gave no verdict either: %2").arg(base, reason);
+    }
+
     static QString NotRegisteredText() { return QStringLiteral("The domain is not registered."); }
     // Shown before an answer without a verdict: a refusal, or a wording that neither
     // the marker nor the registered rule reads.

@@ -214,6 +214,9 @@ void TestRdapE2e::initTestCase() {
                                     "        default_type application/rdap+json;\n" +
                                     notFoundPage +
                                     "        location = /rdap/domain/limited.info { return 429; }\n"
+                                    "        location = /rdap/domain/broken.xyz { return 500 "
+                                    "'{\"errorCode\":500,\"title\":\"Internal Server "
+                                    "Error\"}'; }\n"
                                     "        location = /rdap/domain/broken.info { return 500 "
                                     "'{\"errorCode\":500,\"title\":\"Internal Server "
                                     "Error\"}'; }\n"
@@ -342,11 +345,14 @@ void TestRdapE2e::batchChecksOverRdap() {
     QTRY_VERIFY_WITH_TIMEOUT(distinct().size() == 8 && answered().count(limited) >= 4, 5000);
     QCOMPARE(distinct(),
              (QStringList{"GET /rdap/domain/broken.info HTTP/1.1", "GET /rdap/domain/downgrade.info HTTP/1.1",
-                          "GET /rdap/domain/free.info HTTP/1.1", "GET /rdap/domain/huge.info HTTP/1.1", limited,
-                          "GET /rdap/domain/moved.info HTTP/1.1", "GET /rdap/domain/other.info HTTP/1.1",
-                          "GET /rdap/domain/taken.info HTTP/1.1"}));
+                          "GET /rdap/domain/free.info HTTP/1.1", "GET /rdap/domain/huge.info HTTP/1.1",
+                          limited, "GET /rdap/domain/moved.info HTTP/1.1",
+                          "GET /rdap/domain/other.info HTTP/1.1", "GET /rdap/domain/taken.info HTTP/1.1"}));
     // 429: the service is paused and asked again, four tries in all.
-    QCOMPARE(kit.LogTexts().filter("Sent RDAP query https://rdap.identitydigital.services/rdap/domain/limited.info").size(), 4);
+    QCOMPARE(kit.LogTexts()
+                 .filter("Sent RDAP query https://rdap.identitydigital.services/rdap/domain/limited.info")
+                 .size(),
+             4);
     QVERIFY(m_untrusted->Requests().isEmpty());
 
     // Five at a time, on the five places of the WHOIS sockets.
@@ -567,7 +573,9 @@ void TestRdapE2e::comAndNetOverRdap() {
 
 // A port-43 answer that neither the marker nor the registered rule reads is no
 // verdict; with UseRdap 1 the extension's RDAP service is asked, and the verdict and
-// the log say it came by RDAP. With UseRdap 0 the answer is shown with its notice.
+// the log say it came by RDAP. With UseRdap 0, or when RDAP gives no verdict either,
+// the answer is shown with its notice. Every server asked has its entry in the
+// answers, with what it did when it gave no answer.
 void TestRdapE2e::secondOpinionInLookup_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("chosen");
@@ -576,32 +584,45 @@ void TestRdapE2e::secondOpinionInLookup_data() {
     QTest::addColumn<QString>("verdict");
     QTest::addColumn<QString>("way");
     QTest::addColumn<QByteArray>("resultStart");
-    QTest::addColumn<QString>("rdapAsked"); // the RDAP request line, or empty
+    QTest::addColumn<QString>("rdapAsked");   // the RDAP request line, or empty
+    QTest::addColumn<QString>("rdapFailure"); // the RDAP entry's failure
     const QByteArray free = DomainLookup::NotRegisteredText().toLatin1();
     QTest::newRow("com, changed wording, RDAP says free")
         << "free"
         << ".com" << kChangedWording << 1 << "not registered"
-        << "RDAP" << free << "GET /com/v1/domain/free.com HTTP/1.1";
+        << "RDAP" << free << "GET /com/v1/domain/free.com HTTP/1.1"
+        << "";
     QTest::newRow("com, changed wording, RDAP says taken")
         << "taken"
         << ".com" << kChangedWording << 1 << "registered"
-        << "RDAP" << QByteArray("Domain Name: TAKEN.COM\r\n") << "GET /com/v1/domain/taken.com HTTP/1.1";
+        << "RDAP" << QByteArray("Domain Name: TAKEN.COM\r\n") << "GET /com/v1/domain/taken.com HTTP/1.1"
+        << "";
     QTest::newRow("xyz, changed wording, RDAP says free")
         << "free"
         << ".xyz" << kChangedWording << 1 << "not registered"
-        << "RDAP" << free << "GET /rdap/domain/free.xyz HTTP/1.1";
+        << "RDAP" << free << "GET /rdap/domain/free.xyz HTTP/1.1"
+        << "";
+    QTest::newRow("xyz, changed wording, RDAP fails too")
+        << "broken"
+        << ".xyz" << kChangedWording << 1 << ""
+        << "" << DomainLookup::InvalidAnswerText() + kChangedWording.trimmed() + "\r\n"
+        << "GET /rdap/domain/broken.xyz HTTP/1.1"
+        << "The RDAP server answered HTTP 500: Internal Server Error.";
     QTest::newRow("xyz, the marker says free")
         << "free"
         << ".xyz" << QByteArray("DOMAIN NOT FOUND\r\n") << 1 << "not registered"
-        << "port 43" << free << "";
+        << "port 43" << free << ""
+        << "";
     QTest::newRow("xyz, the rule says taken")
         << "taken"
         << ".xyz" << QByteArray("Domain Name: TAKEN.XYZ\nCreation Date: 2014-06-02\n") << 1 << "registered"
-        << "port 43" << QByteArray("Domain Name: TAKEN.XYZ\r\n") << "";
+        << "port 43" << QByteArray("Domain Name: TAKEN.XYZ\r\n") << ""
+        << "";
     QTest::newRow("com, changed wording, UseRdap 0")
         << "free"
         << ".com" << kChangedWording << 0 << ""
         << "" << DomainLookup::InvalidAnswerText() + kChangedWording.trimmed() + "\r\n"
+        << ""
         << "";
 }
 
@@ -652,8 +673,26 @@ void TestRdapE2e::secondOpinionInLookup() {
     const QStringList lines = log.Lines();
     QCOMPARE(lines.filter("No verdict from port 43 (answer not recognised); asking RDAP.").size(),
              rdapAsked.isEmpty() ? 0 : 1);
-    if (!rdapAsked.isEmpty())
+    QFETCH(QString, rdapFailure);
+    if (!rdapAsked.isEmpty() && rdapFailure.isEmpty())
         QCOMPARE(lines.filter("Verdict by RDAP: " + lookup.Verdict().Text() + ".").size(), 1);
+    if (!rdapFailure.isEmpty())
+        QCOMPARE(lines.filter("RDAP gave no verdict either: " + rdapFailure).size(), 1);
+
+    // The port-43 server's entry holds its answer; the RDAP service, when asked, has
+    // the next one, and its failure is the lookup's.
+    const QList<ServerAnswer> &answers = lookup.Answers();
+    QCOMPARE(answers.size(), rdapAsked.isEmpty() ? 1 : 2);
+    QCOMPARE(QByteArray(answers.first().answer).replace("\r\n", "\n"), answer);
+    QCOMPARE(answers.first().failure, QString());
+    if (!rdapAsked.isEmpty()) {
+        QVERIFY2(answers.last().server.startsWith("https://"), qPrintable(answers.last().server));
+        const QString failure = rdapFailure.isEmpty()
+                                    ? QString()
+                                    : DomainLookup::RdapNoVerdictNotice(answers.last().server, rdapFailure);
+        QCOMPARE(answers.last().failure, failure);
+        QCOMPARE(lookup.FirstServerFailure(), failure);
+    }
 }
 
 // A 404 cut short, with or without the TLS session's close_notify, or one whose body

@@ -4,11 +4,11 @@
 #include "tests/support/TestPaths.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,8 +126,9 @@ void TestWhoisCli::logLines() {
         QVERIFY2(stamp.match(lines.at(i)).hasMatch(), qPrintable(lines.at(i)));
         QCOMPARE(lines.at(i).section('\t', 1), texts.at(i));
     }
-    QCOMPARE(run.out, expectedOut(BothAnswers("whois.markmonitor.com", "lookup/verisign-referral-google.com.txt",
-                                              ExpandLineFeeds(Fixture("lookup/markmonitor-google.com.txt")))));
+    QCOMPARE(run.out,
+             expectedOut(BothAnswers("whois.markmonitor.com", "lookup/verisign-referral-google.com.txt",
+                                     ExpandLineFeeds(Fixture("lookup/markmonitor-google.com.txt")))));
 }
 
 void TestWhoisCli::dataFolderDefaultsToTheProgramsOwn() {
@@ -240,8 +241,14 @@ void TestWhoisCli::answersWithoutVerdict_data() {
             << address << name << FakeWhoisServer::ClosedAtOnce() << QByteArray() << none << reset;
         QTest::newRow(tag + ", reset at once")
             << address << name << FakeWhoisServer::ResetAtOnce() << QByteArray() << reset << QByteArray();
+        // A com answer without a verdict goes to the registry's RDAP service, which
+        // does not answer here either: that failure is the lookup's.
+        const QByteArray rdapFailed =
+            name == "x.com" ? QByteArray("The RDAP service https://rdap.verisign.com/com/v1/ gave no verdict "
+                                         "either: Connection refused.\n")
+                            : QByteArray();
         QTest::newRow(tag + ", throttled") << address << name << FakeWhoisServer::Answer{throttled}
-                                           << shownThrottled << QByteArray() << QByteArray();
+                                           << shownThrottled << rdapFailed << QByteArray();
     }
     QTest::newRow("x.pt, cut answer then reset")
         << kDnsPt << "x.pt" << FakeWhoisServer::ResetAfter("Titular / Registrant\n") << QByteArray() << reset
@@ -275,7 +282,8 @@ void TestWhoisCli::floodingServerStaysBounded() {
     QCOMPARE(flood.readLine().trimmed(), QByteArray("ready"));
     const Run run = runCli({"whois", "--data-dir", m_data.path(), "flood.de"});
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.err, QByteArray("The server's answer is larger than 4194304 bytes. The search has ended.\n"));
+    QCOMPARE(run.err,
+             QByteArray("The server's answer is larger than 4194304 bytes. The search has ended.\n"));
     // The flooder may have ended already (waitForFinished is false then).
     QVERIFY(flood.state() == QProcess::NotRunning || flood.waitForFinished(20000));
     // The largest resident size any child of this test reached (the flooder's own is
@@ -324,7 +332,8 @@ void TestWhoisCli::jsonAnswersPerServer() {
     QVERIFY(StartServers({{kRegistry, "=google.com", "lookup/verisign-referral-google.com.txt"}}, fakes));
     FakeWhoisServer registrar;
     QVERIFY(registrar.Listen(QHostAddress(kMarkmonitor), 43));
-    registrar.SetDefaultAnswer({registrarAnswers ? Fixture("lookup/markmonitor-google.com.txt") : QByteArray()});
+    registrar.SetDefaultAnswer(
+        {registrarAnswers ? Fixture("lookup/markmonitor-google.com.txt") : QByteArray()});
 
     const Run run = runCli({"whois", "--json", "--data-dir", m_data.path(), name});
     QJsonParseError parseError;
@@ -332,7 +341,8 @@ void TestWhoisCli::jsonAnswersPerServer() {
     QCOMPARE(parseError.error, QJsonParseError::NoError);
     QCOMPARE(json.value("name").toString(), name);
     QCOMPARE(json.value("ascii").toString(), QStringLiteral("google.com"));
-    QCOMPARE(json.value("servers").toArray(), (QJsonArray{"whois.verisign-grs.com", "whois.markmonitor.com"}));
+    QCOMPARE(json.value("servers").toArray(),
+             (QJsonArray{"whois.verisign-grs.com", "whois.markmonitor.com"}));
     QCOMPARE(json.value("verdict").toString(), QStringLiteral("registered"));
     QCOMPARE(registrar.Queries(), QList<QByteArray>{"google.com"});
 
@@ -356,8 +366,9 @@ void TestWhoisCli::jsonAnswersPerServer() {
         QVERIFY(json.value("error").isNull());
         QCOMPARE(run.status, 0);
     } else {
-        const QString notice = QStringLiteral("The registrar's server whois.markmonitor.com closed the connection "
-                                              "without an answer. The registry's answer above stands.");
+        const QString notice =
+            QStringLiteral("The registrar's server whois.markmonitor.com closed the connection "
+                           "without an answer. The registry's answer above stands.");
         QCOMPARE(second.value("answer").toString(), QString());
         QCOMPARE(second.value("error").toString(), notice);
         QCOMPARE(json.value("error").toString(), notice);
