@@ -5,13 +5,12 @@
 // run; the ratio says what a huge answer costs over an ordinary one. The same again
 // with Word Wrap on.
 
+#include "bench/BenchSupport.h"
 #include "main/lookup/AnswerTextView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -37,17 +36,10 @@ double showAndScroll(AnswerTextView &view, const QByteArray &answer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-long peakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::DrawOffscreenByDefault();
     QApplication app(argc, argv);
 
     QByteArray lines;
@@ -85,9 +77,10 @@ int main(int argc, char *argv[]) {
         manyWrapped += showAndScroll(view, lines);
         singleWrapped += showAndScroll(view, oneLine);
     }
-    std::printf("  wrapped, lines         %8.1f ms  ratio %.0f\n", manyWrapped / kRounds, manyWrapped / kRounds / peer);
+    std::printf("  wrapped, lines         %8.1f ms  ratio %.0f\n", manyWrapped / kRounds,
+                manyWrapped / kRounds / peer);
     std::printf("  wrapped, one line      %8.1f ms  ratio %.0f\n", singleWrapped / kRounds,
                 singleWrapped / kRounds / peer);
-    std::printf("peak resident size       %8ld KiB\n", peakKiB());
+    std::printf("peak resident size       %8ld KiB\n", bench::PeakKiB());
     return 0;
 }

@@ -5,6 +5,7 @@
 // inside tests/e2e/run-in-netns.sh). While the run goes on, a 5 ms timer measures the
 // longest time the event loop was kept busy, i.e. how responsive the window stays.
 
+#include "bench/BenchSupport.h"
 #include "main/batch/DomainSearchTab.h"
 #include "tests/support/BatchTestKit.h"
 
@@ -21,8 +22,6 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -43,17 +42,10 @@ double ms(const QElapsedTimer &timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-long peakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::DrawOffscreenByDefault();
     QApplication app(argc, argv);
 
     BatchKit kit(bigTable());
@@ -142,7 +134,7 @@ int main(int argc, char *argv[]) {
 
     timeSort("header \"Available?\"", [&] { ListView1->header()->sectionClicked(1); });
     timeSort("header \"Available?\" again", [&] { ListView1->header()->sectionClicked(1); });
-    std::printf("  peak memory                %ld KiB\n", peakKiB());
+    std::printf("  peak memory                %ld KiB\n", bench::PeakKiB());
     server.kill();
     server.waitForFinished();
     return 0;

@@ -20,7 +20,7 @@ QStringList itemsOf(const QComboBox &box) {
 IpLookupTab::IpLookupTab(const IpLookupTabWidgets &widgets, IpLookup &engine,
                          std::function<void(QPushButton *)> setCancelButton, QObject *parent)
     : QObject(parent), m_w(widgets), m_engine(engine), m_engineAlive(&engine),
-      m_setCancelButton(std::move(setCancelButton)) {
+      m_setCancelButton(std::move(setCancelButton)), m_progress(widgets.lblProgress) {
     // The chooser holds the registries in index order; the window only selects items.
     if (itemsOf(*m_w.Combo3) != m_engine.State().registries) {
         m_w.Combo3->clear();
@@ -55,20 +55,7 @@ void IpLookupTab::cmdSearch2_Click() {
 
 // Which registry's server the running lookup asks, and since when.
 void IpLookupTab::showProgress() {
-    if (!m_w.lblProgress)
-        return;
-    if (m_engine.Phase() != EnginePhase::Running) {
-        m_asking.clear();
-        m_w.lblProgress->clear();
-        return;
-    }
-    const QString server = m_engine.ServerFor(m_engine.State().registry);
-    if (server != m_asking || m_w.lblProgress->text().isEmpty()) {
-        m_asking = server;
-        m_askingSince = QTime::currentTime();
-    }
-    m_w.lblProgress->setText(QStringLiteral("Asking %1 since %2")
-                                 .arg(m_asking, m_askingSince.toString(QStringLiteral("HH:mm:ss"))));
+    m_progress.Show(m_engine.Phase() == EnginePhase::Running, m_engine.ServerFor(m_engine.State().registry));
 }
 
 void IpLookupTab::readWidgets(IpLookupState &state) const {

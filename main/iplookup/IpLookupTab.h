@@ -1,10 +1,10 @@
 #pragma once
 
+#include "main/common/AskingLine.h"
 #include "main/iplookup/IpLookup.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QTime>
 
 #include <functional>
 
@@ -54,6 +54,5 @@ private:
     bool m_cancelApplied = false;
     IpLookupState::Serials m_applied; // what the widgets show of the engine's writes
     bool m_shown = false;
-    QString m_asking; // the server the progress line names
-    QTime m_askingSince;
+    AskingLine m_progress;
 };

@@ -11,7 +11,7 @@
 WhoisLookupTab::WhoisLookupTab(const Widgets &widgets, DomainLookup &engine,
                                std::function<void(QPushButton *)> setCancelButton, QObject *parent)
     : QObject(parent), m_w(widgets), m_engine(engine), m_setCancelButton(std::move(setCancelButton)),
-      m_applied(engine.State().serials) {
+      m_applied(engine.State().serials), m_progress(widgets.lblProgress) {
     // The history list belongs to the lookup: Enter must not add the typed text to it.
     m_w.txtIn->setInsertPolicy(QComboBox::NoInsert);
     connect(m_w.cmdSearch, &QPushButton::clicked, this, &WhoisLookupTab::cmdSearch_Click);
@@ -49,21 +49,9 @@ void WhoisLookupTab::StartLookup() {
 
 // Which server the running lookup asks, and since when; nothing while none runs.
 void WhoisLookupTab::showProgress() {
-    if (!m_w.lblProgress)
-        return;
-    if (m_engine.Phase() != EnginePhase::Running) {
-        m_asking.clear();
-        m_w.lblProgress->clear();
-        return;
-    }
     const QStringList &asked = m_engine.ServersAsked();
-    const QString server = asked.isEmpty() ? QStringLiteral("the RDAP service") : asked.last();
-    if (server != m_asking || m_w.lblProgress->text().isEmpty()) {
-        m_asking = server;
-        m_askingSince = QTime::currentTime();
-    }
-    m_w.lblProgress->setText(QStringLiteral("Asking %1 since %2")
-                                 .arg(m_asking, m_askingSince.toString(QStringLiteral("HH:mm:ss"))));
+    m_progress.Show(m_engine.Phase() == EnginePhase::Running,
+                    asked.isEmpty() ? QStringLiteral("the RDAP service") : asked.last());
 }
 
 void WhoisLookupTab::copyWidgetsToState() {

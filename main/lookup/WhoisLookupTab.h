@@ -1,9 +1,9 @@
 #pragma once
 
+#include "main/common/AskingLine.h"
 #include "main/lookup/DomainLookup.h"
 
 #include <QObject>
-#include <QTime>
 
 #include <functional>
 
@@ -60,7 +60,6 @@ private:
     DomainLookupState::Serials m_applied;
     bool m_isCancelButton = false;
     bool m_shown = false;
-    QString m_asking; // the server the progress line names
-    QTime m_askingSince;
+    AskingLine m_progress;
     QAction *m_showJson = nullptr;
 };
