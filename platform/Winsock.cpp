@@ -225,7 +225,12 @@ void Winsock::flush() {
     const ssize_t written = ::send(m_fd, m_outgoing.constData(), size_t(m_outgoing.size()), MSG_NOSIGNAL);
     if (written >= 0) {
         m_outgoing.remove(0, written);
-    } else if (errno == EPIPE || errno == ECONNRESET) {
+    } else if (errno == ECONNRESET) {
+        // The reset is reported once, to whichever call meets it first; the read
+        // side would see only an end of stream after this.
+        fail(sckConnectionReset, DescriptionOf(sckConnectionReset));
+        return;
+    } else if (errno == EPIPE) {
         // The peer has gone: the read side reports its close.
         m_outgoing.clear();
     } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {

@@ -13,6 +13,10 @@
 
 #include <memory>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using platform::HostResolver;
 using platform::Winsock;
 
@@ -89,6 +93,7 @@ private slots:
     void reconnectFromTheCloseHandler();
     void sharedResolverServesEverySocket();
     void heldWriteLeavesNoEarlierThanAsked();
+    void resetBeforeTheQueryIsAReset();
 };
 
 void TestWinsockE2e::resolverAsksOncePerNameUntilItForgets() {
@@ -281,4 +286,37 @@ void TestWinsockE2e::heldWriteLeavesNoEarlierThanAsked() {
 }
 
 QTEST_GUILESS_MAIN(TestWinsockE2e)
+// A server that resets the connection before the query leaves: the send is the call
+// that meets the reset, and it must say so, for the read after it sees only an end.
+void TestWinsockE2e::resetBeforeTheQueryIsAReset() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(QHostAddress(QStringLiteral("127.0.0.2")).toIPv4Address());
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+
+    Winsock socket;
+    EventLog log(socket);
+    QObject::connect(&socket, &Winsock::Connected, [&] {
+        // Taken and reset before the query is sent; on loopback the reset has
+        // reached the client when close returns.
+        const int peer = ::accept(listener, nullptr, nullptr);
+        const linger hard{1, 0};
+        ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        ::close(peer);
+        socket.SendData("example.com\r\n");
+    });
+    socket.Connect(kRegistry, ntohs(address.sin_port));
+    QTRY_COMPARE(log.events.size(), 2);
+    QCOMPARE(log.events, (QStringList{QStringLiteral("Connect"),
+                                      QStringLiteral("Error 10054: The connection is reset by remote side")}));
+    QTest::qWait(20);
+    QCOMPARE(log.events.size(), 2);
+    ::close(listener);
+}
+
 #include "tst_winsock_e2e.moc"
