@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <cstring>
+
 namespace {
 
 constexpr int kFieldCount = 4;
@@ -40,58 +42,89 @@ ExtensionTable::LoadResult ExtensionTable::LoadText(const QByteArray &bytes) {
     result.fileRead = true;
 
     // Only blanks around the whole file are dropped, as the format says.
-    const QString text = TrimBlanks(QString::fromLatin1(bytes));
+    const char *begin = bytes.constData();
+    const char *end = begin + bytes.size();
+    while (begin < end && *begin == ' ')
+        ++begin;
+    while (end > begin && end[-1] == ' ')
+        --end;
 
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
+    // Every command reads the whole table before it does anything, so the lines are
+    // read in place from the file's bytes: each byte is one Latin-1 character, and a
+    // field becomes a string only once it is kept.
+    qsizetype lineCount = 1;
+    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+        ++lineCount;
+    m_entries.reserve(lineCount);
+    m_byKey.reserve(lineCount);
+    RuleCopies rules;
+    const char *from = begin;
+    for (qsizetype n = 0;; ++n) {
+        const auto *newline = static_cast<const char *>(std::memchr(from, '\n', size_t(end - from)));
+        QByteArrayView line(from, (newline ? newline : end) - from);
+        if (line.endsWith('\r'))
             line.chop(1);
-
-    if (!lines.isEmpty()) {
-        const QString first = lines.first();
-        qsizetype i = 0;
-        while (i < first.size() && first.at(i) == QLatin1Char(' '))
-            ++i;
-        if (i < first.size() && first.at(i) == QLatin1Char('#')) {
-            m_version = ReadVersion(first.mid(i + 1));
-            lines.first().clear();
-        }
-    }
-
-    QHash<QString, QString> rules;
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        const QString &line = lines.at(n);
-        if (line.isEmpty())
-            continue;
-        ExtensionEntry entry{line.split(QLatin1Char('\t'))};
-        if (entry.fields.size() < kFieldCount) {
-            result.problems.append(QStringLiteral("Line %1 has fewer than four fields and was skipped.").arg(n + 1));
-            continue;
-        }
-        // A field cannot hold a TAB, so a marker or a registered rule writes each TAB
-        // of a server's answer as backslash-t ("Status:\t\t\tavailable"); it is
-        // matched with real TABs.
-        unescapeTabs(entry.fields[2]);
-        if (entry.fields.size() > 5) {
-            unescapeTabs(entry.fields[5]);
-            // Most entries carry the same rule: they share one copy of it.
-            QString &rule = entry.fields[5];
-            const auto shared = rules.constFind(rule);
-            if (shared != rules.cend())
-                rule = *shared;
-            else
-                rules.insert(rule, rule);
-        }
-        const QString key = entry.Extension().toLower();
-        if (m_byKey.contains(key)) {
-            result.problems.append(
-                QStringLiteral("Line %1 repeats the extension %2 and was skipped.").arg(n + 1).arg(entry.Extension()));
-            continue;
-        }
-        m_byKey.insert(key, m_entries.size());
-        m_entries.append(std::move(entry));
+        const bool versionLine = n == 0 && readVersionLine(line);
+        if (!versionLine && !line.isEmpty())
+            addLine(line, n + 1, rules, result);
+        if (!newline)
+            break;
+        from = newline + 1;
     }
     return result;
+}
+
+bool ExtensionTable::readVersionLine(QByteArrayView line) {
+    qsizetype i = 0;
+    while (i < line.size() && line.at(i) == ' ')
+        ++i;
+    if (i >= line.size() || line.at(i) != '#')
+        return false;
+    m_version = ReadVersion(QString::fromLatin1(line.sliced(i + 1)));
+    return true;
+}
+
+void ExtensionTable::addLine(QByteArrayView line, qsizetype number, RuleCopies &rules, LoadResult &result) {
+    ExtensionEntry entry;
+    entry.fields.reserve(6);
+    for (qsizetype field = 0;; ++field) {
+        const qsizetype tab = line.indexOf('\t');
+        const QByteArrayView text = tab < 0 ? line : line.first(tab);
+        if (field == 5) {
+            // Most entries carry the same rule: they share one copy of it.
+            const QByteArray key = QByteArray::fromRawData(text.data(), text.size());
+            auto shared = rules.constFind(key);
+            if (shared == rules.cend()) {
+                QString rule = QString::fromLatin1(text);
+                unescapeTabs(rule);
+                shared = rules.insert(QByteArray(text.data(), text.size()), rule);
+            }
+            entry.fields.append(*shared);
+        } else {
+            entry.fields.append(QString::fromLatin1(text));
+        }
+        if (tab < 0)
+            break;
+        line = line.sliced(tab + 1);
+    }
+    if (entry.fields.size() < kFieldCount) {
+        result.problems.append(
+            QStringLiteral("Line %1 has fewer than four fields and was skipped.").arg(number));
+        return;
+    }
+    // A field cannot hold a TAB, so a marker or a registered rule writes each TAB of a
+    // server's answer as backslash-t ("Status:\t\t\tavailable"); it is matched with
+    // real TABs.
+    unescapeTabs(entry.fields[2]);
+    const QString key = entry.Extension().toLower();
+    if (m_byKey.contains(key)) {
+        result.problems.append(QStringLiteral("Line %1 repeats the extension %2 and was skipped.")
+                                   .arg(number)
+                                   .arg(entry.Extension()));
+        return;
+    }
+    m_byKey.insert(key, m_entries.size());
+    m_entries.append(std::move(entry));
 }
 
 const ExtensionEntry *ExtensionTable::Find(const QString &extension) const {

@@ -67,7 +67,12 @@ public:
     static QString ReadVersion(const QString &rest);
 
 private:
+    // The raw bytes of a registered rule to the one copy its entries share.
+    using RuleCopies = QHash<QByteArray, QString>;
+
     void clear();
+    bool readVersionLine(QByteArrayView line);
+    void addLine(QByteArrayView line, qsizetype number, RuleCopies &rules, LoadResult &result);
 
     QList<ExtensionEntry> m_entries;
     QHash<QString, qsizetype> m_byKey; // lower-case extension -> index

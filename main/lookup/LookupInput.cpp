@@ -28,8 +28,12 @@ QString FullNameOf(const QString &text, const QString &chosenItem) {
 QStringList LookupChooserItems(const ExtensionTable &table) {
     QStringList items{QStringLiteral(".com"), QStringLiteral(".net")};
     items.reserve(table.Entries().size() + 2);
-    for (const ExtensionEntry &entry : table.Entries())
-        items.append(QLatin1Char('.') + entry.Extension());
+    for (const ExtensionEntry &entry : table.Entries()) {
+        QString item;
+        item.reserve(entry.Extension().size() + 1);
+        item.append(QLatin1Char('.')).append(entry.Extension());
+        items.append(std::move(item));
+    }
     return items;
 }
 
