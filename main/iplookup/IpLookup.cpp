@@ -79,8 +79,6 @@ bool IpLookup::acceptQuery() {
 }
 
 void IpLookup::Start(const QString &query) {
-    if (m_readView)
-        m_readView(m_state);
     if (m_state.query != query)
         SetQuery(query);
     if (!acceptQuery())

@@ -20,8 +20,8 @@
 class StatusLog;
 
 // What the IP Lookup tab shows, as the engine keeps it. A view copies its widgets
-// into this before the engine starts a lookup (see IpLookup::SetViewReader) and
-// copies back what the engine changed, which the serials tell.
+// into this before it starts a lookup and copies back what the engine changed,
+// which the serials tell.
 struct IpLookupState {
     QString query;                                             // txtIn2's text
     QStringList history;                                       // txtIn2's list, newest first
@@ -57,12 +57,11 @@ public:
              std::function<void()> beep, QObject *parent = nullptr);
     ~IpLookup() override;
 
+    IpLookupState &State() { return m_state; }
     const IpLookupState &State() const { return m_state; }
     // For a face without widgets: the query box's text.
     void SetQuery(const QString &query);
 
-    // Called as a lookup starts, to copy the widgets' current values in.
-    void SetViewReader(std::function<void(IpLookupState &)> reader) { m_readView = std::move(reader); }
     // Selects the IP Lookup tab (the window's tab rules then run); used by AddrscopeLookup.
     void SetTabSelector(std::function<void()> selectTab) { m_selectTab = std::move(selectTab); }
     // Tests reach fake servers on another port than 43 through this.
@@ -138,7 +137,6 @@ private:
     SharedState &m_shared;
     const ServerSettings &m_servers;
     std::function<void()> m_beep;
-    std::function<void(IpLookupState &)> m_readView;
     std::function<void()> m_selectTab;
     quint16 m_port = ServerSettings::WhoisPort;
     int m_idleTimeoutMs = 60000;

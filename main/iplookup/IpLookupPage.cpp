@@ -57,3 +57,11 @@ IpLookupPage::~IpLookupPage() = default;
 void IpLookupPage::setActive(bool active) {
     m_binding->TabShown(active);
 }
+
+void IpLookupPage::StartLookup() {
+    m_binding->StartLookup();
+}
+
+void IpLookupPage::AddrscopeLookup(const QString &IP) {
+    m_binding->AddrscopeLookup(IP);
+}

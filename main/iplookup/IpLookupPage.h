@@ -24,6 +24,11 @@ public:
 
     // The window shows (true) or leaves (false) this page.
     void setActive(bool active);
+    // Starts a lookup of txtIn2, in place of a running one; the command line calls it
+    // after filling the box.
+    void StartLookup();
+    // The finder's owner lookup: the address goes into txtIn2 and is looked up.
+    void AddrscopeLookup(const QString &IP);
 
     IpLookup &Engine() { return m_engine; }
     IpLookupTab &Binding() { return *m_binding; }

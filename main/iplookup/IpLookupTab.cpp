@@ -19,8 +19,8 @@ QStringList itemsOf(const QComboBox &box) {
 
 IpLookupTab::IpLookupTab(const IpLookupTabWidgets &widgets, IpLookup &engine,
                          std::function<void(QPushButton *)> setCancelButton, QObject *parent)
-    : QObject(parent), m_w(widgets), m_engine(engine), m_engineAlive(&engine),
-      m_setCancelButton(std::move(setCancelButton)), m_progress(widgets.lblProgress) {
+    : QObject(parent), m_w(widgets), m_engine(engine), m_setCancelButton(std::move(setCancelButton)),
+      m_progress(widgets.lblProgress) {
     // The chooser holds the registries in index order; the window only selects items.
     if (itemsOf(*m_w.Combo3) != m_engine.State().registries) {
         m_w.Combo3->clear();
@@ -29,16 +29,10 @@ IpLookupTab::IpLookupTab(const IpLookupTabWidgets &widgets, IpLookup &engine,
     }
     m_applied = m_engine.State().serials;
 
-    m_engine.SetViewReader([this](IpLookupState &s) { readWidgets(s); });
     connect(m_w.cmdSearch2, &QPushButton::clicked, this, &IpLookupTab::cmdSearch2_Click);
     connect(&m_engine, &IpLookup::StateChanged, this, &IpLookupTab::updateWidgets);
     connect(&m_engine, &IpLookup::FocusRequested, this, &IpLookupTab::onFocusRequested);
     updateWidgets();
-}
-
-IpLookupTab::~IpLookupTab() {
-    if (m_engineAlive)
-        m_engineAlive->SetViewReader({});
 }
 
 void IpLookupTab::TabShown(bool shown) {
@@ -50,7 +44,17 @@ void IpLookupTab::cmdSearch2_Click() {
     if (m_engine.Phase() == EnginePhase::Running)
         m_engine.Stop();
     else
-        m_engine.Start(m_w.txtIn2->currentText());
+        StartLookup();
+}
+
+void IpLookupTab::StartLookup() {
+    copyWidgetsToState();
+    m_engine.Start(m_w.txtIn2->currentText());
+}
+
+void IpLookupTab::AddrscopeLookup(const QString &IP) {
+    copyWidgetsToState();
+    m_engine.AddrscopeLookup(IP);
 }
 
 // Which registry's server the running lookup asks, and since when.
@@ -58,7 +62,10 @@ void IpLookupTab::showProgress() {
     m_progress.Show(m_engine.Phase() == EnginePhase::Running, m_engine.ServerFor(m_engine.State().registry));
 }
 
-void IpLookupTab::readWidgets(IpLookupState &state) const {
+// What the user may have changed since the engine last wrote: the typed query, the
+// history (cleared by "Clear Search History") and the registry chosen.
+void IpLookupTab::copyWidgetsToState() {
+    IpLookupState &state = m_engine.State();
     state.query = m_w.txtIn2->currentText();
     state.history = itemsOf(*m_w.txtIn2);
     if (m_w.Combo3->currentIndex() >= 0)

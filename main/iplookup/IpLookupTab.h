@@ -4,7 +4,6 @@
 #include "main/iplookup/IpLookup.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 
@@ -23,7 +22,7 @@ struct IpLookupTabWidgets {
 };
 
 // Binds the IP lookup engine to the tab's widgets: the widgets' values go into the
-// engine before each click, the engine's state comes back on StateChanged. The
+// engine before each lookup, the engine's state comes back on StateChanged. The
 // button's caption and cancel role and the progress line follow the engine's phase.
 class IpLookupTab final : public QObject {
     Q_OBJECT
@@ -31,25 +30,25 @@ public:
     // setCancelButton makes a button the one Esc presses (nullptr: none).
     IpLookupTab(const IpLookupTabWidgets &widgets, IpLookup &engine,
                 std::function<void(QPushButton *)> setCancelButton, QObject *parent = nullptr);
-    ~IpLookupTab() override;
 
     // The window tells the binding whenever the IP Lookup tab is shown or hidden.
     void TabShown(bool shown);
     // "&Search" starts a lookup of the query, "&Stop" stops the running one.
     void cmdSearch2_Click();
+    // Starts a lookup of the query box, in place of a running one.
+    void StartLookup();
     // The owner lookup of the address finder; the window passes it on.
-    void AddrscopeLookup(const QString &IP) { m_engine.AddrscopeLookup(IP); }
+    void AddrscopeLookup(const QString &IP);
     IpLookup &Engine() { return m_engine; }
 
 private:
-    void readWidgets(IpLookupState &state) const;
+    void copyWidgetsToState();
     void updateWidgets();
     void onFocusRequested(IpLookup::Focus target);
     void showProgress();
 
     IpLookupTabWidgets m_w;
     IpLookup &m_engine;
-    QPointer<IpLookup> m_engineAlive; // the window may destroy the engine first
     std::function<void(QPushButton *)> m_setCancelButton;
     bool m_cancelApplied = false;
     IpLookupState::Serials m_applied; // what the widgets show of the engine's writes

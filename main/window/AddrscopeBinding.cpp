@@ -1,7 +1,7 @@
 // The main window's side of the IP address finder: the Tools menu opens it, and its
 // owner lookup runs on the IP Lookup tab.
 #include "finder/frmAddrscope.h"
-#include "main/iplookup/IpLookup.h"
+#include "main/iplookup/IpLookupPage.h"
 #include "main/window/frmNewWhois.h"
 
 #include <QAction>
@@ -15,7 +15,7 @@ frmAddrscope *frmNewWhois::AddrscopeWindow() const {
 }
 
 void frmNewWhois::AddrscopeLookup(const QString &IP) {
-    m_ipLookup->AddrscopeLookup(IP);
+    m_ipPage->AddrscopeLookup(IP);
 }
 
 void frmNewWhois::mnuFileAddrscope_Click() {

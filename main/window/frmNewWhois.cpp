@@ -174,7 +174,7 @@ void frmNewWhois::StartDomainLookup() {
 }
 
 void frmNewWhois::StartIpLookup() {
-    m_ipLookup->Start(m_ipPage->txtIn2->currentText());
+    m_ipPage->StartLookup();
 }
 
 void frmNewWhois::ActivatePage(int tab) {
