@@ -6,7 +6,10 @@ void MarkerScan::Reset(const QString &marker, const QString &registeredRule) {
     m_inverted = marker.startsWith(QLatin1Char('!'));
     m_text = m_inverted ? marker.mid(1) : marker;
     m_found = false;
-    m_rule = RegisteredRuleTexts(registeredRule);
+    if (registeredRule != m_ruleSource) {
+        m_rule = RegisteredRuleTexts(registeredRule);
+        m_ruleSource = registeredRule;
+    }
     m_ruleFound = false;
     m_blank = true;
     m_refusal.clear();

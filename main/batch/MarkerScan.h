@@ -35,7 +35,8 @@ private:
     QString m_text; // the marker without its "!"
     bool m_inverted = false;
     bool m_found = false;
-    QStringList m_rule; // the registered rule's texts
+    QStringList m_rule;   // the registered rule's texts
+    QString m_ruleSource; // the rule they were split from: most rows share it
     bool m_ruleFound = false;
     bool m_blank = true;  // only blanks and line ends so far
     QString m_refusal;    // the first refusal wording seen

@@ -1,5 +1,8 @@
 #include "main/lookup/AnswerJudge.h"
 
+#include <QList>
+#include <QPair>
+
 bool AnswerSaysNotRegistered(const QByteArray &answer, const QString &marker) {
     const bool inverted = marker.startsWith(QLatin1Char('!'));
     const QString text = inverted ? marker.mid(1) : marker;
@@ -77,10 +80,29 @@ bool RefusalPasses(const QString &wording) {
     return PassingRefusalWordings().contains(wording, Qt::CaseInsensitive);
 }
 
+namespace {
+
+// Each refusal wording in ASCII lower case, beside the wording itself.
+const QList<QPair<QByteArray, QString>> &loweredRefusalWordings() {
+    static const QList<QPair<QByteArray, QString>> lowered = [] {
+        QList<QPair<QByteArray, QString>> list;
+        for (const QString &wording : RefusalWordings())
+            list.append({wording.toLatin1().toLower(), wording});
+        return list;
+    }();
+    return lowered;
+}
+
+} // namespace
+
+// Every answer of a batch run is read for these, so the answer is lowered once and
+// searched byte for byte. The wordings are ASCII, and no other Latin-1 character
+// has an ASCII letter as its case fold, so this finds what a search without regard
+// to letter case finds.
 QString RefusalIn(const QByteArray &answer) {
-    const QString text = QString::fromLatin1(answer);
-    for (const QString &wording : RefusalWordings())
-        if (text.contains(wording, Qt::CaseInsensitive))
+    const QByteArray lowered = answer.toLower();
+    for (const auto &[loweredWording, wording] : loweredRefusalWordings())
+        if (lowered.contains(loweredWording))
             return wording;
     return QString();
 }

@@ -16,6 +16,7 @@ class TestAnswerJudge : public QObject {
 private slots:
     void refusalsAreNoVerdict_data();
     void refusalsAreNoVerdict();
+    void refusalWordingsArePlainAscii();
     void verdictAnswersHoldNoRefusal_data();
     void verdictAnswersHoldNoRefusal();
     void blankAnswersAreNoVerdict_data();
@@ -81,6 +82,16 @@ void TestAnswerJudge::refusalsAreNoVerdict() {
         QCOMPARE(JudgeAnswer(answer, form, SharedRegisteredRule()), AnswerVerdict::NoVerdict);
 }
 
+// Answers are searched for the wordings with ASCII letters folded only, which is
+// whole only while every wording is ASCII.
+void TestAnswerJudge::refusalWordingsArePlainAscii() {
+    for (const QString &wording : RefusalWordings()) {
+        QVERIFY(!wording.isEmpty());
+        for (const QChar c : wording)
+            QVERIFY2(c.unicode() < 0x80, qPrintable(wording));
+    }
+}
+
 void TestAnswerJudge::verdictAnswersHoldNoRefusal_data() {
     QTest::addColumn<QString>("path");
     int rows = 0;
@@ -130,6 +141,9 @@ void TestAnswerJudge::markerDecidesOtherAnswers_data() {
         << "%% No entries found in the AFNIC Database." << AnswerVerdict::NoVerdict;
     QTest::newRow("refusal in another letter case")
         << QByteArray("tld IS NOT SUPPORTED.\r\n") << "!Domain Name:" << AnswerVerdict::NoVerdict;
+    // A Latin-1 letter is not the ASCII letter it resembles, in either case.
+    QTest::newRow("refusal wording with a Latin-1 letter is no refusal")
+        << QByteArray("TLD is not supp\xd6rted.\r\n") << "!Domain Name:" << AnswerVerdict::NotRegistered;
     QTest::newRow("plain, present") << QByteArray("Status: free\n") << "Status: free"
                                     << AnswerVerdict::NotRegistered;
     QTest::newRow("plain, absent") << QByteArray("Status: connect\n") << "Status: free"

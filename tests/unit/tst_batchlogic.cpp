@@ -256,6 +256,17 @@ void TestBatchLogic::markerScanMatchesWholeAnswer() {
     QCOMPARE(scan.SaysNotRegistered(), expected);
     QCOMPARE(scan.Verdict(), verdict);
     QCOMPARE(scan.BytesRead(), answer.size());
+
+    // A slot's scan is used again for rows of other extensions, with other rules.
+    for (const QString &before : {QStringLiteral("Nameserver:|Status: ACTIVE"), QString(), rule}) {
+        MarkerScan reused;
+        reused.Reset(QStringLiteral("!Domain Name:"), before);
+        reused.Feed("Registrar: R\r\nStatus: free\r\nNameserver: ns\r\n");
+        reused.Reset(marker, rule);
+        reused.Feed(answer);
+        QCOMPARE(reused.ShowsRegistered(), registered);
+        QCOMPARE(reused.Verdict(), verdict);
+    }
 }
 
 void TestBatchLogic::registrationAddress_data() {
