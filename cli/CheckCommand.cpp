@@ -130,7 +130,7 @@ int RunCheck(const Subcommand &command, const QStringList &arguments) {
     search.State().extensionText = choices.at(choice);
     search.State().noAppendWhenTyped = true;
 
-    search.List().ImportRows(loadedRows);
+    search.List().ImportRows(std::move(loadedRows));
     for (const QString &name : options.positionals) {
         search.State().nameText = name;
         search.List().AddTypedName();

@@ -89,7 +89,7 @@ int run(const QStringList &arguments) {
                 return ExitMessage;
             }
             SearchListModel model;
-            model.AddRows(rows, true);
+            model.AddRows(std::move(rows), true);
             PrintLayouts::PrintSearchList(printer, model);
             printer.EndDoc();
             return ExitDone;

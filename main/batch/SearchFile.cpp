@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace SearchFile {
 
 namespace {
@@ -52,6 +54,7 @@ QList<SearchRow> Parse(const QByteArray &bytes) {
         text.replace(QLatin1Char('\n'), kLineEnd);
     text = TrimBlanks(text);
     const QStringList records = text.split(kRecordEnd);
+    rows.reserve(records.size());
     for (const QString &record : records) {
         if (record.isEmpty())
             continue;
@@ -69,7 +72,7 @@ QList<SearchRow> Parse(const QByteArray &bytes) {
         } else {
             continue;
         }
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return rows;
 }
@@ -113,7 +116,15 @@ bool Read(const QString &path, QList<SearchRow> *rows, QString *error) {
         return fail(*problem);
     if (!file.seek(0))
         return fail(file.errorString());
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    // The buffer is sized for the file as measured, not for the limit; a file that has
+    // grown since is read on, up to one byte past the limit.
+    QByteArray bytes = file.read(file.size() + 1);
+    while (bytes.size() <= MaxFileBytes) {
+        const QByteArray more = file.read(std::min<qint64>(64 * 1024, MaxFileBytes + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > MaxFileBytes)
         return fail(tooLarge);
     *rows = Parse(bytes);

@@ -100,7 +100,7 @@ void SearchList::AddTypedName() {
                     AddNext(row);
                     rows.append(std::move(row));
                 }
-                m_search.Model().AddRows(rows, false);
+                m_search.Model().AddRows(std::move(rows), false);
 
                 // The add history keeps each text once, most recent first, at most 20.
                 QStringList history = state.addHistory;
@@ -117,9 +117,8 @@ void SearchList::AddTypedName() {
             });
 }
 
-void SearchList::ImportRows(const QList<SearchRow> &rows) {
-    QList<SearchRow> shaped = rows;
-    for (SearchRow &row : shaped) {
+void SearchList::ImportRows(QList<SearchRow> rows) {
+    for (SearchRow &row : rows) {
         const QString name = NameToAsk(row.text, m_search.Services().table);
         if (name == row.text)
             continue;
@@ -130,7 +129,7 @@ void SearchList::ImportRows(const QList<SearchRow> &rows) {
         renamed.hasSubItems = row.hasSubItems;
         row = std::move(renamed);
     }
-    m_search.Model().AddRows(shaped, m_search.Services().shared.ListBusy);
+    m_search.Model().AddRows(std::move(rows), m_search.Services().shared.ListBusy);
     m_search.NotifyChanged();
 }
 

@@ -63,7 +63,7 @@ public:
 
     // Rows read from a search file: no add index, no tag, no log line. They take
     // their place in the sort order, or go to the end while a run is in progress.
-    void ImportRows(const QList<SearchRow> &rows);
+    void ImportRows(QList<SearchRow> rows);
 
     // Sets Command2 and Command4 from the selected row's current verdict (the state's
     // command2Caption, command2Enabled and command4Enabled); with no row selected

@@ -3,6 +3,7 @@
 #include "main/batch/ListErrors.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace {
@@ -66,14 +67,15 @@ void SearchListModel::applyOrder(const std::vector<qint32> &order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-QList<qint32> SearchListModel::AddRows(const QList<SearchRow> &rows, bool keepPositions) {
+QList<qint32> SearchListModel::AddRows(QList<SearchRow> rows, bool keepPositions) {
     QList<qint32> places;
     if (rows.isEmpty())
         return places;
     const qint32 first = Count();
     const qint32 added = qint32(rows.size());
     beginInsertRows({}, first, first + added - 1);
-    m_rows.insert(m_rows.end(), rows.cbegin(), rows.cend());
+    // Rows handed over are moved in: a long list is not held twice.
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     endInsertRows();
     for (qint32 i = 0; i < added; ++i)
         places.append(first + i);

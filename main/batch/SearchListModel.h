@@ -42,7 +42,7 @@ public:
     // its place in the sort order (after rows that compare equal); otherwise, or when
     // keepPositions is set (a search run addresses rows by position), rows are
     // appended. Returns the positions the rows took, in the order given.
-    QList<qint32> AddRows(const QList<SearchRow> &rows, bool keepPositions);
+    QList<qint32> AddRows(QList<SearchRow> rows, bool keepPositions);
 
     // Renames a row; a new name clears the row's result (text, reason and way), which
     // judged the old one. Unless keepPositions, a list sorted by name moves it to its

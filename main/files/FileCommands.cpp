@@ -176,7 +176,7 @@ void FileCommands::ImportSearch() {
         // As New Search: while a search run holds the list, or when the user keeps
         // its rows, the file's rows are added to them.
         emptyListAfterAsking(ImportQuestion(m_sources.search.Model().Count()));
-        m_sources.search.List().ImportRows(rows);
+        m_sources.search.List().ImportRows(std::move(rows));
     });
 }
 
@@ -187,7 +187,7 @@ bool FileCommands::ImportSearchFile(const QString &path) {
         m_services.prompter.Tell(UnreadableSearchFileText(path, reason), platform::Prompter::Icon::Exclamation);
         return false;
     }
-    m_sources.search.List().ImportRows(rows);
+    m_sources.search.List().ImportRows(std::move(rows));
     m_sources.search.NotifyChanged();
     return true;
 }
