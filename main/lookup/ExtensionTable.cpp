@@ -52,11 +52,6 @@ ExtensionTable::LoadResult ExtensionTable::LoadText(const QByteArray &bytes) {
     // Every command reads the whole table before it does anything, so the lines are
     // read in place from the file's bytes: each byte is one Latin-1 character, and a
     // field becomes a string only once it is kept.
-    qsizetype lineCount = 1;
-    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
-        ++lineCount;
-    m_entries.reserve(lineCount);
-    m_byKey.reserve(lineCount);
     RuleCopies rules;
     const char *from = begin;
     for (qsizetype n = 0;; ++n) {
