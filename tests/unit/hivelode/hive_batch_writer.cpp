@@ -1,6 +1,7 @@
 // Writes batches into KEY of HKEY_CURRENT_USER: in round r, the values V0 ... V<COUNT-1>
 // all get the text STAMP-r, in one batch. ROUNDS 0 goes on until the process is
-// killed. The tests run it against another writer, a reader, and kill -9.
+// killed. Once the first batch is committed it says so on standard output. The tests
+// run it against another writer, a reader, and kill -9.
 #include "registry/HiveStore.h"
 
 #include <cstdio>
@@ -26,6 +27,10 @@ int main(int argc, char **argv) {
         if (!result.Ok()) {
             std::fprintf(stderr, "hive_batch_writer: %s\n", result.message.c_str());
             return 1;
+        }
+        if (round == 0) {
+            std::puts("committed");
+            std::fflush(stdout);
         }
     }
     return 0;

@@ -985,7 +985,9 @@ void TestHivelode::batchWritersNeverInterleave() {
 void TestHivelode::killedBatchWriterLeavesWholeFile() {
     // kill -9 at random moments of a writer that never stops: 50 times the hive is
     // whole, parses and holds one whole batch. Other values make each write take a
-    // while, so that kills land inside writes too.
+    // while, so that kills land inside writes too. Every other kill waits for the
+    // writer's first batch, however slowly the machine starts it, and must find a
+    // batch of that writer.
     TemporaryHiveHome home;
     HiveBatch ballast(HKCU);
     ballast.CreateKey("Software\\Ballast");
@@ -1001,6 +1003,9 @@ void TestHivelode::killedBatchWriterLeavesWholeFile() {
         QProcess writer;
         StartBatchWriter(writer, QStringLiteral("K%1").arg(kill), 0, 61);
         QVERIFY(writer.waitForStarted());
+        const bool afterFirstBatch = kill % 2 == 0;
+        if (afterFirstBatch)
+            QVERIFY(writer.waitForReadyRead(60000));
         QThread::usleep(1000 * (5 + random.bounded(120)));
         ::kill(pid_t(writer.processId()), SIGKILL);
         QVERIFY(writer.waitForFinished());
@@ -1018,11 +1023,13 @@ void TestHivelode::killedBatchWriterLeavesWholeFile() {
                 ++written;
             last = texts.first();
         }
+        if (afterFirstBatch)
+            QVERIFY2(last.startsWith(QStringLiteral("K%1-").arg(kill)), qPrintable(last));
         QCOMPARE(Registry.QueryValue(HKCU, "Software\\Ballast", "B2999"), Variant(std::string(40, 'b')));
     }
     qInfo("50 kills: %d left a temporary file (killed inside a write), %d found a new batch", leftTemporary,
           written);
-    QVERIFY(written > 0);
+    QVERIFY(written >= 25);
     // The next write goes through and leaves nothing behind.
     QVERIFY(HiveBatch(HKCU)
                 .WriteTypedValue("Software\\Batch", "V0", Variant("after"), RegDataType::REG_SZ)
